@@ -1,0 +1,46 @@
+// Text encodings named by Windows code page numbers, their byte-order marks and
+// newline bytes, and the Unicode conversions. The five Unicode forms are
+// converted here, portably, for either width of wchar_t; ANSI and the other
+// code pages belong to the platform (System::AnsiToWide / WideToAnsi).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tovak {
+
+constexpr int kCpDefault = -1;  // detect on input; the program's default otherwise
+constexpr int kCpAnsi = 0;
+constexpr int kCpUtf16Le = 1200;
+constexpr int kCpUtf16Be = 1201;
+constexpr int kCpUtf32Le = 12000;
+constexpr int kCpUtf32Be = 12001;
+constexpr int kCpUtf8 = 65001;
+
+bool IsUnicodeCodePage(int codePage);
+
+// The byte-order mark of a Unicode code page; empty for the others.
+std::string ByteOrderMark(int codePage);
+
+// The bytes of CR LF in a code page.
+std::string NewlineBytes(int codePage);
+
+// The code page whose mark begins `firstBytes` (at most the file's first four
+// bytes), or kCpDefault when none does. FF FE 00 00 is UTF-32 only when four
+// bytes are there; FF FE alone is UTF-16.
+int DetectByteOrderMark(const std::string& firstBytes);
+
+// Whether `bytes` (the start of a file without mark) hold at least one complete
+// UTF-8 multi-byte sequence and nothing that breaks UTF-8. A sequence cut at the
+// end of `bytes` does not count against them.
+bool LooksLikeUtf8(const std::string& bytes);
+
+// Conversions for the Unicode code pages. Undecodable input becomes U+FFFD.
+std::wstring DecodeUnicode(int codePage, const std::string& bytes);
+std::string EncodeUnicode(int codePage, const std::wstring& text);
+
+// Code points over std::wstring, whatever the width of wchar_t.
+void AppendCodePoint(std::wstring& text, char32_t codePoint);
+char32_t NextCodePoint(const std::wstring& text, std::size_t& index);
+
+}  // namespace tovak

@@ -1,0 +1,15 @@
+// The bundle of platform interfaces that portable code is given: the real
+// machine in the programs, the in-memory machine in the tests.
+#pragma once
+
+#include "platform/file_system.h"
+#include "platform/system.h"
+
+namespace tovak::platform {
+
+struct Machine {
+  FileSystem& files;
+  System& system;
+};
+
+}  // namespace tovak::platform

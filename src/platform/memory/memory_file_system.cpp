@@ -1,0 +1,271 @@
+#include "platform/memory/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/paths.h"
+#include "core/text_case.h"
+
+namespace tovak::platform {
+namespace {
+
+constexpr std::size_t kMaxPath = 260;
+
+bool InvalidNameChar(wchar_t c) {
+  return c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' || c == L'*' ||
+         c == L'/';
+}
+
+std::vector<std::wstring> SplitComponents(const std::wstring& text) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(L'\\', start);
+    if (end == std::wstring::npos) end = text.size();
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::wstring ParentKey(const std::wstring& key) {
+  std::size_t n = key.rfind(L'\\');
+  return n == std::wstring::npos ? std::wstring() : key.substr(0, n);
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { AddVolume(L"C:"); }
+
+void MemoryFileSystem::AddVolume(const std::wstring& root) {
+  std::wstring display = StripTrailingBackslash(root);
+  volumes_.push_back(ToUpper(display));
+  Node node;
+  node.path = display;
+  node.folder = true;
+  node.attributes = kAttrDirectory;
+  nodes_[ToUpper(display)] = node;
+}
+
+std::wstring MemoryFileSystem::VolumeOf(const std::wstring& key) const {
+  for (const auto& v : volumes_)
+    if (key == v || (key.size() > v.size() && key.compare(0, v.size(), v) == 0 && key[v.size()] == L'\\')) return v;
+  return std::wstring();
+}
+
+SysError MemoryFileSystem::Normalize(const std::wstring& path, std::wstring& out) const {
+  std::wstring p = path;
+  std::replace(p.begin(), p.end(), L'/', L'\\');
+  bool unc = p.compare(0, 2, L"\\\\") == 0;
+  std::wstring rest = unc ? p.substr(2) : p;
+  if (!unc && (rest.size() < 2 || rest[1] != L':')) rest = L"C:\\" + rest;  // relative to C:\ .
+  std::vector<std::wstring> parts;
+  for (const auto& c : SplitComponents(rest)) {
+    if (c.empty() || c == L".") continue;
+    if (c == L"..") {
+      if (parts.size() > (unc ? 2u : 1u)) parts.pop_back();
+      continue;
+    }
+    parts.push_back(c);
+  }
+  out = unc ? L"\\\\" : L"";
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? L"\\" : L"") + parts[i];
+  if (!p.empty() && p.back() == L'\\') out += L'\\';
+  return kOk;
+}
+
+std::wstring MemoryFileSystem::Redirect(const std::wstring& path) const {
+  if (!wow64_ || redirectionDisabled_) return path;
+  static const std::wstring kSystem32 = L"C:\\WINDOWS\\SYSTEM32";
+  std::wstring upper = ToUpper(path);
+  if (upper.compare(0, kSystem32.size(), kSystem32) != 0) return path;
+  if (upper.size() > kSystem32.size() && upper[kSystem32.size()] != L'\\') return path;
+  static const wchar_t* kExempt[] = {L"\\CATROOT", L"\\CATROOT2", L"\\DRIVERS\\ETC", L"\\LOGFILES", L"\\SPOOL"};
+  std::wstring rest = upper.substr(kSystem32.size());
+  for (const wchar_t* e : kExempt) {
+    std::wstring ex(e);
+    if (rest.compare(0, ex.size(), ex) == 0 && (rest.size() == ex.size() || rest[ex.size()] == L'\\')) return path;
+  }
+  return L"C:\\Windows\\SysWOW64" + path.substr(kSystem32.size());
+}
+
+SysError MemoryFileSystem::Resolve(const std::wstring& path, std::size_t limit, Resolved& out) const {
+  std::wstring full;
+  if (HasLongPathPrefix(path)) {
+    if (path.compare(0, 4, L"\\\\?\\") != 0) return kErrorInvalidName;
+    full = RemoveLongPathPrefix(path);
+    std::wstring body = full.compare(0, 2, L"\\\\") == 0 ? full.substr(2) : full;
+    for (const auto& c : SplitComponents(StripTrailingBackslash(body)))
+      if (c == L"." || c == L"..") return kErrorInvalidName;  // prefixed paths are taken literally
+  } else {
+    if (path.empty()) return kErrorPathNotFound;
+    if (path.size() >= limit) return kErrorFilenameExcedRange;
+    Normalize(path, full);
+  }
+  out.trailingBackslash = !full.empty() && full.back() == L'\\';
+  full = Redirect(StripTrailingBackslash(full));
+  bool unc = full.compare(0, 2, L"\\\\") == 0;
+  std::vector<std::wstring> parts = SplitComponents(unc ? full.substr(2) : full);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto& c = parts[i];
+    if (c.empty()) return kErrorInvalidName;
+    for (std::size_t k = 0; k < c.size(); ++k)
+      if (InvalidNameChar(c[k]) && !(i == 0 && !unc && k == 1 && c[k] == L':')) return kErrorInvalidName;
+  }
+  out.display = full;
+  out.key = ToUpper(full);
+  if (VolumeOf(out.key).empty()) return kErrorPathNotFound;
+  return kOk;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(const std::wstring& key) {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Find(const std::wstring& key) const {
+  auto it = nodes_.find(key);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+bool MemoryFileSystem::ParentExists(const std::wstring& key) const {
+  const Node* parent = Find(ParentKey(key));
+  return parent && parent->folder;
+}
+
+SysError MemoryFileSystem::MissingError(const std::wstring& key) const {
+  return ParentExists(key) ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+bool MemoryFileSystem::HasChildren(const std::wstring& key) const {
+  auto lower = nodes_.lower_bound(key + L"\\");
+  return lower != nodes_.end() && lower->first.compare(0, key.size() + 1, key + L"\\") == 0;
+}
+
+SysError MemoryFileSystem::Injected(FsOp op, const std::wstring& path, const std::wstring& path2) {
+  for (auto it = injections_.begin(); it != injections_.end(); ++it) {
+    if (it->op != op) continue;
+    bool hit = it->fragment.empty() || FindNoCase(path, it->fragment) != std::wstring::npos ||
+               (!path2.empty() && FindNoCase(path2, it->fragment) != std::wstring::npos);
+    if (!hit) continue;
+    SysError e = it->error;
+    if (--it->times <= 0) injections_.erase(it);
+    return e;
+  }
+  return kOk;
+}
+
+void MemoryFileSystem::Record(FsOp op, const std::wstring& path, const std::wstring& path2, uint32_t flags) {
+  calls_.push_back({op, path, path2, flags});
+}
+
+bool MemoryFileSystem::SharingConflict(const std::wstring& key, FileAccess access, uint32_t share) const {
+  if (access == FileAccess::Query) return false;
+  for (const auto& [handle, file] : handles_) {
+    if (file.key != key || file.access == FileAccess::Query) continue;
+    bool theyAllowUs = access == FileAccess::Read ? (file.share & kShareRead) : (file.share & kShareWrite);
+    bool weAllowThem = file.access == FileAccess::Read ? (share & kShareRead) : (share & kShareWrite);
+    if (!theyAllowUs || !weAllowThem) return true;
+  }
+  return false;
+}
+
+bool MemoryFileSystem::OpenWithoutDeleteShare(const std::wstring& key) const {
+  for (const auto& [handle, file] : handles_)
+    if (file.key == key && file.access != FileAccess::Query && !(file.share & kShareDelete)) return true;
+  return false;
+}
+
+SysError MemoryFileSystem::Reserve(int64_t growth) {
+  if (growth <= 0) return kOk;
+  if (growth > freeSpace_) return kErrorDiskFull;
+  if (freeSpace_ != INT64_MAX) freeSpace_ -= growth;
+  return kOk;
+}
+
+// ---- setting up ----
+
+void MemoryFileSystem::AddFolder(const std::wstring& path) {
+  Resolved r;
+  if (Resolve(AddLongPathPrefix(path), kMaxPath, r) != kOk) return;
+  std::wstring volume = VolumeOf(r.key);
+  std::wstring sofar = r.display.substr(0, volume.size());
+  for (const auto& c : SplitComponents(r.display.substr(std::min(r.display.size(), volume.size() + 1)))) {
+    if (c.empty()) continue;
+    sofar += L"\\" + c;
+    std::wstring key = ToUpper(sofar);
+    if (!Find(key)) {
+      Node node;
+      node.path = sofar;
+      node.folder = true;
+      node.attributes = kAttrDirectory;
+      nodes_[key] = node;
+    }
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::wstring& path, const std::string& content, uint32_t attributes) {
+  Resolved r;
+  if (Resolve(AddLongPathPrefix(path), kMaxPath, r) != kOk) return;
+  AddFolder(ParentKey(r.display));
+  Node node;
+  node.path = r.display;
+  node.attributes = attributes ? attributes : kAttrNormal;
+  node.data = std::make_shared<std::string>(content);
+  nodes_[r.key] = node;
+}
+
+void MemoryFileSystem::SetVersion(const std::wstring& path, const FixedVersionInfo& version) {
+  if (Node* n = Find(ToUpper(RemoveLongPathPrefix(path)))) n->version = version;
+}
+
+bool MemoryFileSystem::Exists(const std::wstring& path) const {
+  return Find(ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(path)))) != nullptr;
+}
+
+bool MemoryFileSystem::IsFolder(const std::wstring& path) const {
+  const Node* n = Find(ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(path))));
+  return n && n->folder;
+}
+
+std::string MemoryFileSystem::Content(const std::wstring& path) const {
+  const Node* n = Find(ToUpper(RemoveLongPathPrefix(path)));
+  return n && !n->folder ? *n->data : std::string();
+}
+
+uint32_t MemoryFileSystem::Attributes(const std::wstring& path) const {
+  const Node* n = Find(ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(path))));
+  return n ? n->attributes : 0;
+}
+
+std::vector<std::wstring> MemoryFileSystem::Children(const std::wstring& folder) const {
+  std::wstring key = ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(folder)));
+  std::vector<std::wstring> names;
+  for (auto it = nodes_.lower_bound(key + L"\\"); it != nodes_.end(); ++it) {
+    if (it->first.compare(0, key.size() + 1, key + L"\\") != 0) break;
+    if (ParentKey(it->first) == key) names.push_back(SplitFolderAndName(it->second.path).name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MemoryFileSystem::HoldOpen(const std::wstring& path, bool held) {
+  if (Node* n = Find(ToUpper(RemoveLongPathPrefix(path)))) n->held = held;
+}
+
+void MemoryFileSystem::MarkRunning(const std::wstring& path, bool running) {
+  if (Node* n = Find(ToUpper(RemoveLongPathPrefix(path)))) n->running = running;
+}
+
+void MemoryFileSystem::SetFreeSpace(int64_t bytes) { freeSpace_ = bytes; }
+
+void MemoryFileSystem::InjectError(FsOp op, const std::wstring& fragment, SysError error, int times) {
+  injections_.push_back({op, fragment, error, times});
+}
+
+uint32_t MemoryFileSystem::SecurityResetFlags(const std::wstring& path) const {
+  const Node* n = Find(ToUpper(RemoveLongPathPrefix(path)));
+  return n ? n->securityReset : 0;
+}
+
+}  // namespace tovak::platform

@@ -1,0 +1,74 @@
+// The in-memory machine's process and system: a settable Windows version,
+// WOW64 with redirection switching that reaches the in-memory file system,
+// privileges the process holds or lacks, restarts that are recorded (or
+// refused), environment, a virtual clock, and Windows-1252 as the ANSI code page.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_file_system.h"
+#include "platform/system.h"
+
+namespace tovak::platform {
+
+struct RestartRequest {
+  uint32_t flags;
+  uint32_t reason;
+};
+
+class MemorySystem final : public System {
+ public:
+  explicit MemorySystem(MemoryFileSystem& files);
+
+  // --- setting up and inspecting ---
+  void SetVersion(const WindowsVersion& v, bool available = true) { version_ = v, versionAvailable_ = available; }
+  void SetWow64(bool wow64);
+  void SetPrivilegeHeld(const std::wstring& name, bool held);
+  bool PrivilegeEnabled(const std::wstring& name) const { return enabled_.count(name) > 0; }
+  void RefuseRestart(SysError error) { restartRefusal_ = error; }
+  const std::vector<RestartRequest>& Restarts() const { return restarts_; }
+  void SetEnvironment(const std::wstring& name, const std::wstring& value) { environment_[name] = value; }
+  void SetCommandLine(const std::wstring& text) { commandLine_ = text; }
+  bool RedirectionDisabled() const { return redirectionDisabled_; }
+
+  // --- System ---
+  bool GetVersion(WindowsVersion& out) override;
+  bool IsWow64Process() override { return wow64_; }
+  bool Is64BitProcess() override { return false; }
+  std::wstring SystemWow64Directory() override;
+  bool DisableRedirection(uintptr_t& previous) override;
+  bool RevertRedirection(uintptr_t previous) override;
+  PrivilegeAdjustment AdjustPrivilege(const std::wstring& name, bool enable) override;
+  SysError ExitWindows(uint32_t flags, uint32_t reason) override;
+  bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) override;
+  std::wstring CommandLine() override { return commandLine_; }
+  void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
+  uint64_t TickCount() override { return clock_; }
+  bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
+  bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) override;
+
+ private:
+  MemoryFileSystem& files_;
+  WindowsVersion version_;
+  bool versionAvailable_ = true;
+  bool wow64_ = false;
+  bool redirectionDisabled_ = false;
+  std::set<std::wstring> held_;
+  std::set<std::wstring> enabled_;
+  SysError restartRefusal_ = 0;
+  std::vector<RestartRequest> restarts_;
+  std::map<std::wstring, std::wstring> environment_;
+  std::wstring commandLine_ = L"\"C:\\Setup.exe\"";
+  uint64_t clock_ = 1000;
+};
+
+// The in-memory machine: its file system and system, wired together.
+struct MemoryMachine {
+  MemoryFileSystem files;
+  MemorySystem system{files};
+};
+
+}  // namespace tovak::platform

@@ -1,0 +1,51 @@
+// The process and machine around the programs: versions, WOW64, privileges,
+// restart, environment, time and the ANSI code pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/windows_version.h"
+#include "platform/file_system.h"
+
+namespace tovak::platform {
+
+// ExitWindowsEx.
+constexpr uint32_t kEwxReboot = 0x2;
+// A planned restart that an installation asked for.
+constexpr uint32_t kShutdownReasonPlannedInstallation = 0x80000000u | 0x00040000u | 0x2u;
+
+struct PrivilegeAdjustment {
+  bool succeeded = false;  // every call up to AdjustTokenPrivileges returned success
+  SysError lastError = 0;  // GetLastError right after it (1300: not held)
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // GetVersionExW with the extended record; RtlGetVersion when that fails.
+  virtual bool GetVersion(WindowsVersion& out) = 0;
+  virtual bool IsWow64Process() = 0;
+  // Whether the program itself is a 64-bit process (then Windows is 64-bit too).
+  virtual bool Is64BitProcess() = 0;
+  virtual std::wstring SystemWow64Directory() = 0;  // empty on failure
+  virtual bool DisableRedirection(uintptr_t& previous) = 0;
+  virtual bool RevertRedirection(uintptr_t previous) = 0;
+  // Enables or disables a privilege of the process token.
+  virtual PrivilegeAdjustment AdjustPrivilege(const std::wstring& name, bool enable) = 0;
+  virtual SysError ExitWindows(uint32_t flags, uint32_t reason) = 0;
+
+  virtual bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) = 0;
+  virtual std::wstring CommandLine() = 0;
+  virtual void Sleep(uint32_t milliseconds) = 0;
+  virtual uint64_t TickCount() = 0;
+
+  // The ANSI code page (0) and other non-Unicode code pages. WideToAnsi never
+  // maps a character to a look-alike ("best fit"); `lossless` tells whether
+  // every character had its own byte sequence.
+  virtual bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) = 0;
+  virtual bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) = 0;
+};
+
+}  // namespace tovak::platform

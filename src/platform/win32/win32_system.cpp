@@ -1,0 +1,191 @@
+#include "platform/win32/win32_system.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/paths.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/win32_api.h"
+
+namespace tovak::platform {
+
+namespace {
+
+// An export of a module every process has loaded (kernel32, ntdll), or null
+// where this Windows lacks it. Going through void(*)() keeps the compiler from
+// flagging the cast between unrelated function types.
+template <typename Function>
+Function Lookup(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  FARPROC address = handle ? GetProcAddress(handle, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
+}
+
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+using GetSystemWow64DirectoryFn = UINT(WINAPI*)(LPWSTR, UINT);
+using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
+using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
+using GetTickCount64Fn = ULONGLONG(WINAPI*)();
+using RtlGetVersionFn = LONG(WINAPI*)(PRTL_OSVERSIONINFOEXW);
+
+WindowsVersion ToWindowsVersion(const OSVERSIONINFOEXW& info) {
+  WindowsVersion v;
+  v.major = info.dwMajorVersion;
+  v.minor = info.dwMinorVersion;
+  v.build = info.dwBuildNumber;
+  v.platformId = info.dwPlatformId;
+  v.servicePack = std::wstring(info.szCSDVersion, std::size(info.szCSDVersion));
+  v.servicePack = CutAtNul(v.servicePack);
+  v.servicePackMajor = info.wServicePackMajor;
+  v.servicePackMinor = info.wServicePackMinor;
+  v.suiteMask = info.wSuiteMask;
+  v.productType = info.wProductType;
+  return v;
+}
+
+bool TryGetVersionEx(OSVERSIONINFOEXW& info) {
+  info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
+}
+
+bool TryRtlGetVersion(RTL_OSVERSIONINFOEXW& info) {
+  auto rtlGetVersion = Lookup<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+  info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return rtlGetVersion && rtlGetVersion(&info) == 0;  // STATUS_SUCCESS
+}
+
+// Code pages whose conversions refuse WC_NO_BEST_FIT_CHARS and a "used
+// default" pointer (ERROR_INVALID_FLAGS / ERROR_INVALID_PARAMETER): they are
+// either complete Unicode forms or stateful encodings.
+bool RefusesBestFitControl(int codePage) {
+  static const int kCodePages[] = {42, 50220, 50221, 50222, 50225, 50227, 50229, 52936, 54936, 65000, 65001};
+  return std::find(std::begin(kCodePages), std::end(kCodePages), codePage) != std::end(kCodePages) ||
+         (codePage >= 57002 && codePage <= 57011);
+}
+
+}  // namespace
+
+bool Win32System::GetVersion(WindowsVersion& out) {
+  OSVERSIONINFOEXW info;
+  if (!TryGetVersionEx(info) && !TryRtlGetVersion(info)) return false;
+  out = ToWindowsVersion(info);
+  return true;
+}
+
+bool Win32System::IsWow64Process() {
+  auto isWow64Process = Lookup<IsWow64ProcessFn>(L"kernel32.dll", "IsWow64Process");
+  BOOL wow64 = FALSE;
+  return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+bool Win32System::Is64BitProcess() { return sizeof(void*) == 8; }
+
+std::wstring Win32System::SystemWow64Directory() {
+  auto getDirectory = Lookup<GetSystemWow64DirectoryFn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+  if (!getDirectory) return {};
+  // Sized like GetFullPathNameW: too small gives the size needed with its NUL.
+  std::wstring buffer;
+  UINT length = getDirectory(nullptr, 0);
+  while (length > buffer.size()) {
+    buffer.resize(length);
+    length = getDirectory(&buffer[0], length);
+  }
+  buffer.resize(length);
+  return StripTrailingBackslash(buffer);
+}
+
+bool Win32System::DisableRedirection(uintptr_t& previous) {
+  auto disable = Lookup<Wow64DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
+  PVOID old = nullptr;
+  if (!disable || !disable(&old)) return false;
+  previous = reinterpret_cast<uintptr_t>(old);
+  return true;
+}
+
+bool Win32System::RevertRedirection(uintptr_t previous) {
+  auto revert = Lookup<Wow64RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
+  return revert && revert(reinterpret_cast<PVOID>(previous));
+}
+
+PrivilegeAdjustment Win32System::AdjustPrivilege(const std::wstring& name, bool enable) {
+  PrivilegeAdjustment result;
+  HANDLE rawToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) {
+    result.lastError = GetLastError();
+    return result;
+  }
+  win32::UniqueKernelHandle token(rawToken);
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+  if (!LookupPrivilegeValueW(nullptr, name.c_str(), &privileges.Privileges[0].Luid)) {
+    result.lastError = GetLastError();
+    return result;
+  }
+  // Success with a privilege the token lacks still returns TRUE; only the last
+  // error (1300) tells, so it is taken whatever the result.
+  result.succeeded = AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) != FALSE;
+  result.lastError = GetLastError();
+  return result;
+}
+
+SysError Win32System::ExitWindows(uint32_t flags, uint32_t reason) {
+  return ExitWindowsEx(flags, reason) ? kOk : GetLastError();
+}
+
+bool Win32System::GetEnvironmentVariable(const std::wstring& name, std::wstring& value) {
+  // An empty variable needs one character (its NUL); an absent one none.
+  DWORD length = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  if (length == 0) return false;
+  std::wstring buffer;
+  while (length > buffer.size()) {
+    buffer.resize(length);
+    length = GetEnvironmentVariableW(name.c_str(), &buffer[0], length);
+  }
+  buffer.resize(length);
+  value = buffer;
+  return true;
+}
+
+std::wstring Win32System::CommandLine() { return GetCommandLineW(); }
+
+void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+uint64_t Win32System::TickCount() {
+  auto getTickCount64 = Lookup<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
+  return getTickCount64 ? getTickCount64() : GetTickCount();
+}
+
+bool Win32System::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {
+  text.clear();
+  if (bytes.empty()) return true;  // the call refuses a zero length
+  UINT page = static_cast<UINT>(codePage);
+  int size = static_cast<int>(bytes.size());
+  int length = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
+  if (length == 0) return false;
+  text.resize(static_cast<size_t>(length));
+  return MultiByteToWideChar(page, 0, bytes.data(), size, &text[0], length) == length;
+}
+
+bool Win32System::WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) {
+  bytes.clear();
+  lossless = true;
+  if (text.empty()) return true;  // the call refuses a zero length
+  UINT page = static_cast<UINT>(codePage);
+  bool control = !RefusesBestFitControl(codePage);
+  DWORD flags = control ? WC_NO_BEST_FIT_CHARS : 0;
+  BOOL usedDefault = FALSE;
+  BOOL* usedDefaultOut = control ? &usedDefault : nullptr;
+  int size = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(page, flags, text.data(), size, nullptr, 0, nullptr, usedDefaultOut);
+  if (length == 0) return false;
+  bytes.resize(static_cast<size_t>(length));
+  if (WideCharToMultiByte(page, flags, text.data(), size, &bytes[0], length, nullptr, usedDefaultOut) != length)
+    return false;
+  lossless = !usedDefault;
+  return true;
+}
+
+}  // namespace tovak::platform

@@ -1,0 +1,29 @@
+// The running Windows process and machine behind System. Calls that Windows XP
+// lacks are looked up when needed, so the programs load there too.
+#pragma once
+
+#include "platform/system.h"
+
+namespace tovak::platform {
+
+class Win32System final : public System {
+ public:
+  bool GetVersion(WindowsVersion& out) override;
+  bool IsWow64Process() override;
+  bool Is64BitProcess() override;
+  std::wstring SystemWow64Directory() override;
+  bool DisableRedirection(uintptr_t& previous) override;
+  bool RevertRedirection(uintptr_t previous) override;
+  PrivilegeAdjustment AdjustPrivilege(const std::wstring& name, bool enable) override;
+  SysError ExitWindows(uint32_t flags, uint32_t reason) override;
+
+  bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) override;
+  std::wstring CommandLine() override;
+  void Sleep(uint32_t milliseconds) override;
+  uint64_t TickCount() override;
+
+  bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
+  bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) override;
+};
+
+}  // namespace tovak::platform

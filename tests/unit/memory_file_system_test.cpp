@@ -1,0 +1,68 @@
+// The in-memory machine must fail where Windows fails, or the engine tests
+// built on it prove nothing.
+#include "platform/memory/memory_file_system.h"
+
+#include <gtest/gtest.h>
+
+namespace tovak::platform {
+namespace {
+
+TEST(MemoryFileSystem, PathRulesOfWin32) {
+  MemoryFileSystem fs;
+  fs.AddFolder(L"C:\\a");
+  FileAttributeData d;
+  std::wstring long_(300, L'x');
+  EXPECT_EQ(fs.CreateFolder(L"C:\\a\\" + long_), kErrorFilenameExcedRange);      // no prefix: too long
+  EXPECT_EQ(fs.CreateFolder(L"\\\\?\\C:\\a\\" + long_), kOk);
+  EXPECT_EQ(fs.GetAttributes(L"\\\\?\\c:\\A\\" + long_, d), kOk);                 // names ignore case
+  EXPECT_EQ(fs.GetAttributes(L"C:\\a\\b\\..\\.\\", d), kOk);                      // plain paths are cleaned
+  EXPECT_EQ(fs.GetAttributes(L"\\\\?\\C:\\a\\b\\..", d), kErrorInvalidName);      // prefixed ones are literal
+  EXPECT_EQ(fs.GetAttributes(L"C:\\a\\missing", d), kErrorFileNotFound);
+  EXPECT_EQ(fs.GetAttributes(L"C:\\missing\\x", d), kErrorPathNotFound);
+  EXPECT_EQ(fs.GetAttributes(L"Q:\\x", d), kErrorPathNotFound);
+  EXPECT_EQ(fs.GetAttributes(L"C:\\a\\b|c", d), kErrorInvalidName);
+  fs.AddVolume(L"\\\\server\\share");
+  EXPECT_EQ(fs.CreateFolder(L"\\\\?\\UNC\\server\\share\\x"), kOk);
+  EXPECT_TRUE(fs.IsFolder(L"\\\\server\\share\\x"));
+}
+
+TEST(MemoryFileSystem, FilesInUseAndRunningPrograms) {
+  MemoryFileSystem fs;
+  fs.AddFile(L"C:\\held.dat", "h");
+  fs.AddFile(L"C:\\app.exe", "MZ");
+  fs.HoldOpen(L"C:\\held.dat");
+  fs.MarkRunning(L"C:\\app.exe");
+  FileHandle h = 0;
+  EXPECT_EQ(fs.Open(L"C:\\held.dat", FileAccess::Read, FileCreation::OpenExisting, kShareRead, h), kErrorSharingViolation);
+  EXPECT_EQ(fs.Delete(L"C:\\held.dat"), kErrorSharingViolation);
+  EXPECT_EQ(fs.Copy(L"C:\\held.dat", L"C:\\copy.dat", false), kErrorSharingViolation);
+  EXPECT_EQ(fs.Delete(L"C:\\app.exe"), kErrorAccessDenied);
+  EXPECT_EQ(fs.Open(L"C:\\app.exe", FileAccess::Write, FileCreation::OpenExisting, 0, h), kErrorSharingViolation);
+  EXPECT_EQ(fs.Move(L"C:\\app.exe", L"C:\\old.exe", 0), kOk);  // a running program can be renamed
+
+  fs.AddFile(L"C:\\mine.txt", "m");
+  ASSERT_EQ(fs.Open(L"C:\\mine.txt", FileAccess::Read, FileCreation::OpenExisting, 0, h), kOk);
+  FileHandle other = 0;
+  EXPECT_EQ(fs.Open(L"C:\\mine.txt", FileAccess::Read, FileCreation::OpenExisting, kShareRead, other),
+            kErrorSharingViolation);
+  fs.Close(h);
+  EXPECT_EQ(fs.Open(L"C:\\mine.txt", FileAccess::Read, FileCreation::OpenExisting, kShareRead, other), kOk);
+  fs.Close(other);
+}
+
+TEST(MemoryFileSystem, DiskFullAndInjectedErrors) {
+  MemoryFileSystem fs;
+  fs.AddFile(L"C:\\big.bin", std::string(100, 'b'));
+  fs.SetFreeSpace(50);
+  EXPECT_EQ(fs.Copy(L"C:\\big.bin", L"C:\\copy.bin", false), kErrorDiskFull);
+  EXPECT_FALSE(fs.Exists(L"C:\\copy.bin"));
+  fs.SetFreeSpace(INT64_MAX);
+
+  fs.InjectError(FsOp::Copy, L"copy.bin", kErrorAccessDenied);
+  EXPECT_EQ(fs.Copy(L"C:\\big.bin", L"C:\\other.bin", false), kOk);  // another path is untouched
+  EXPECT_EQ(fs.Copy(L"C:\\big.bin", L"C:\\copy.bin", false), kErrorAccessDenied);
+  EXPECT_EQ(fs.Copy(L"C:\\big.bin", L"C:\\copy.bin", false), kOk);   // once only
+}
+
+}  // namespace
+}  // namespace tovak::platform

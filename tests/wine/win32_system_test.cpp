@@ -1,0 +1,226 @@
+// Win32System against the Windows that Wine provides (by default it reports
+// Windows 7 SP1 in a 64-bit prefix).
+#include "platform/win32/win32_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/win32_api.h"
+
+namespace tovak::platform {
+namespace {
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
+  return text;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) out += std::string{kDigits[b >> 4], kDigits[b & 15], ' '};
+  return out;
+}
+
+class Win32SystemTest : public ::testing::Test {
+ protected:
+  Win32System system_;
+};
+
+// --- Version and WOW64 ---
+
+// The old GetVersion packs the same numbers into one word; a field taken from
+// the wrong member of the record shows against it.
+TEST_F(Win32SystemTest, VersionAgreesWithTheOldPackedVersion) {
+  WindowsVersion v;
+  ASSERT_TRUE(system_.GetVersion(v));
+  DWORD packed = ::GetVersion();
+  EXPECT_EQ(v.major, LOBYTE(LOWORD(packed)));
+  EXPECT_EQ(v.minor, HIBYTE(LOWORD(packed)));
+  EXPECT_EQ(v.build, HIWORD(packed));
+  EXPECT_EQ(v.platformId, kPlatformNt);
+  EXPECT_GE(v.major, 5u);
+  EXPECT_GT(v.build, 2000u);
+  EXPECT_EQ(v.productType, kProductWorkstation);
+  EXPECT_EQ(v.servicePack.find(L'\0'), std::wstring::npos);
+  if (v.servicePackMajor > 0) {
+    EXPECT_EQ(v.servicePack, L"Service Pack " + std::to_wstring(v.servicePackMajor));
+  }
+  RecordProperty("Version", std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build));
+}
+
+// The prefix is 64-bit, so exactly one of the two holds in either build.
+TEST_F(Win32SystemTest, ProcessIsEither64BitOrUnderWow64) {
+  EXPECT_NE(system_.Is64BitProcess(), system_.IsWow64Process());
+  EXPECT_EQ(system_.Is64BitProcess(), sizeof(void*) == 8);
+}
+
+TEST_F(Win32SystemTest, SystemWow64DirectoryIsAnExistingFolderWithoutTrailingBackslash) {
+  std::wstring folder = system_.SystemWow64Directory();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), L'\\');
+  EXPECT_EQ(Lower(folder.substr(folder.size() - 9)), L"\\syswow64");
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST_F(Win32SystemTest, RedirectionCanBeTurnedOffAndBackOn) {
+  uintptr_t previous = 0;
+  bool disabled = system_.DisableRedirection(previous);
+  RecordProperty("DisableRedirection", disabled ? "true" : "false");
+  if (system_.IsWow64Process()) {
+    ASSERT_TRUE(disabled);
+  }
+  if (disabled) {
+    EXPECT_TRUE(system_.RevertRedirection(previous));
+  }
+}
+
+// --- Privileges ---
+
+TEST_F(Win32SystemTest, AdjustPrivilegeEnablesAndDisablesAHeldPrivilege) {
+  PrivilegeAdjustment enabled = system_.AdjustPrivilege(L"SeShutdownPrivilege", true);
+  EXPECT_TRUE(enabled.succeeded);
+  EXPECT_EQ(enabled.lastError, kOk);
+  PrivilegeAdjustment disabled = system_.AdjustPrivilege(L"SeShutdownPrivilege", false);
+  EXPECT_TRUE(disabled.succeeded);
+  EXPECT_EQ(disabled.lastError, kOk);
+}
+
+TEST_F(Win32SystemTest, AdjustPrivilegeFailsForAnUnknownName) {
+  PrivilegeAdjustment result = system_.AdjustPrivilege(L"SeNoSuchThingPrivilege", true);
+  EXPECT_FALSE(result.succeeded);
+  EXPECT_EQ(result.lastError, static_cast<SysError>(ERROR_NO_SUCH_PRIVILEGE));
+}
+
+// --- Environment, command line, time ---
+
+TEST_F(Win32SystemTest, EnvironmentVariablesOfAnyLengthAreRead) {
+  const std::wstring longValue(5000, L'v');
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TOVAK_TEST_SHORT", L"short value"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TOVAK_TEST_LONG", longValue.c_str()));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TOVAK_TEST_EMPTY", L""));
+  SetEnvironmentVariableW(L"TOVAK_TEST_ABSENT", nullptr);
+  struct Case {
+    const wchar_t* name;
+    bool present;
+    std::wstring value;
+  } cases[] = {
+      {L"TOVAK_TEST_SHORT", true, L"short value"},
+      {L"TOVAK_TEST_LONG", true, longValue},
+      {L"TOVAK_TEST_EMPTY", true, L""},
+      {L"TOVAK_TEST_ABSENT", false, L"untouched"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + wcslen(c.name)));
+    std::wstring value = L"untouched";
+    EXPECT_EQ(system_.GetEnvironmentVariable(c.name, value), c.present);
+    EXPECT_EQ(value, c.value);
+  }
+  for (const wchar_t* name : {L"TOVAK_TEST_SHORT", L"TOVAK_TEST_LONG", L"TOVAK_TEST_EMPTY"})
+    SetEnvironmentVariableW(name, nullptr);
+}
+
+TEST_F(Win32SystemTest, CommandLineNamesThisProgram) {
+  EXPECT_NE(Lower(system_.CommandLine()).find(L"tovak_wine_tests"), std::wstring::npos);
+}
+
+TEST_F(Win32SystemTest, TickCountCountsMillisecondsAcrossASleep) {
+  uint64_t before = system_.TickCount();
+  system_.Sleep(100);
+  uint64_t elapsed = system_.TickCount() - before;
+  EXPECT_GE(elapsed, 80u);
+  EXPECT_LT(elapsed, 5000u);
+}
+
+// --- Code pages ---
+
+TEST_F(Win32SystemTest, AnsiToWideDecodesEachCodePage) {
+  struct Case {
+    int codePage;
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {1252, "\xE9", L"\u00E9"},
+      {1252, "caf\xE9 \x80", L"caf\u00E9 \u20AC"},
+      {1251, "\xC0\xFF", L"\u0410\u044F"},
+      {932, "\x82\xA0\x83\x41", L"\u3042\u30A2"},
+      {65001, "\xC3\xA9", L"\u00E9"},
+      {1252, "", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << ": " << Hex(c.bytes));
+    std::wstring text = L"stale";
+    ASSERT_TRUE(system_.AnsiToWide(c.codePage, c.bytes, text));
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+TEST_F(Win32SystemTest, CodePageZeroIsTheAnsiCodePage) {
+  const std::string bytes = "A\xC0\xE9\x80";
+  std::wstring viaZero, viaAcp;
+  ASSERT_TRUE(system_.AnsiToWide(0, bytes, viaZero));
+  ASSERT_TRUE(system_.AnsiToWide(static_cast<int>(GetACP()), bytes, viaAcp));
+  EXPECT_EQ(viaZero, viaAcp);
+}
+
+TEST_F(Win32SystemTest, UnknownCodePageFails) {
+  std::wstring text;
+  EXPECT_FALSE(system_.AnsiToWide(12345, "abc", text));
+  std::string bytes;
+  bool lossless = true;
+  EXPECT_FALSE(system_.WideToAnsi(12345, L"abc", bytes, lossless));
+}
+
+// A look-alike in the file name ("\" for the fullwidth backslash) could turn a
+// name into a path, so nothing may be mapped to its best fit.
+TEST_F(Win32SystemTest, WideToAnsiNeverSubstitutesALookAlike) {
+  struct Case {
+    const char* name;
+    int codePage;
+    std::wstring text;
+    std::string lookAlike;
+  } cases[] = {
+      {"fullwidth backslash", 1252, L"a\uFF3Cb", "a\\b"},
+      {"A with macron", 1252, L"\u0100", "A"},
+      {"fullwidth colon", 932, L"x\uFF1A", "x:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    bool lossless = true;
+    ASSERT_TRUE(system_.WideToAnsi(c.codePage, c.text, bytes, lossless));
+    EXPECT_NE(bytes, c.lookAlike) << Hex(bytes);
+    EXPECT_EQ(bytes.find('\\'), std::string::npos) << Hex(bytes);
+    EXPECT_FALSE(lossless);
+  }
+}
+
+TEST_F(Win32SystemTest, WideToAnsiEncodesWhatTheCodePageHas) {
+  struct Case {
+    int codePage;
+    std::wstring text;
+    std::string bytes;
+  } cases[] = {
+      {1252, L"caf\u00E9 \u20AC", "caf\xE9 \x80"},
+      {1251, L"\u0410\u044F", "\xC0\xFF"},
+      {932, L"\u3042\u30A2", "\x82\xA0\x83\x41"},
+      // Code pages that refuse the best-fit controls still convert.
+      {65001, L"\u00E9\u3042", "\xC3\xA9\xE3\x81\x82"},
+      {54936, L"\u00E9", "\xA8\xA6"},
+      {1252, L"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << ": " << Hex(c.bytes));
+    std::string bytes = "stale";
+    bool lossless = false;
+    ASSERT_TRUE(system_.WideToAnsi(c.codePage, c.text, bytes, lossless));
+    EXPECT_EQ(Hex(bytes), Hex(c.bytes));
+    EXPECT_TRUE(lossless);
+  }
+}
+
+}  // namespace
+}  // namespace tovak::platform
