@@ -6,19 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. scripts/lib.sh
 scripts/bootstrap.sh
 
-build() {  # build <folder> <toolchain>
-  cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" -DCMAKE_BUILD_TYPE=Release -DTOVAK_TESTS=OFF
-  cmake --build "$1"
-}
-
-build build/win32 mingw-i686
-run_dir=build/win32
-if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+configure_and_build build/win32 mingw-i686 -DCMAKE_BUILD_TYPE=Release
+run_dir=$(runnable_windows_build)
+if [ "$run_dir" != build/win32 ]; then
   echo "demo: this machine cannot execute 32-bit x86 code, so the x86-64 build of the same programs runs instead"
-  build build/win64 mingw-x86_64
-  run_dir=build/win64
+  configure_and_build "$run_dir" mingw-x86_64 -DCMAKE_BUILD_TYPE=Release
 fi
 
 # Only the wineserver of this build's own prefix; others may be running.

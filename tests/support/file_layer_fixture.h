@@ -28,9 +28,15 @@ class FileLayerTest : public ::testing::TestWithParam<MachineKind> {
   std::wstring P(const std::wstring& relative) const { return machine_->root() + L"\\" + relative; }
   // A path of exactly `length` characters below the scratch folder.
   std::wstring PathOfLength(std::size_t length, const std::wstring& name = L"f.txt") const {
-    std::wstring base = machine_->root() + L"\\";
-    std::wstring folder(length - base.size() - name.size() - 1, L'd');
-    return base + folder + L"\\" + name;
+    // Folder names of at most 100 characters: file systems refuse longer than 255.
+    std::wstring path = machine_->root() + L"\\";
+    std::size_t left = length - path.size() - name.size();
+    while (left > 101) {
+      path += std::wstring(100, L'd') + L"\\";
+      left -= 101;
+    }
+    if (left > 1) return path + std::wstring(left - 1, L'e') + L"\\" + name;
+    return path + std::wstring(left, L'x') + name;
   }
 
  private:

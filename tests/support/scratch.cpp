@@ -6,7 +6,7 @@
 #include "platform/memory/memory_system.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_system.h"

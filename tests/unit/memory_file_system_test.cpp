@@ -11,10 +11,12 @@ TEST(MemoryFileSystem, PathRulesOfWin32) {
   MemoryFileSystem fs;
   fs.AddFolder(L"C:\\a");
   FileAttributeData d;
-  std::wstring long_(300, L'x');
+  std::wstring long_ = std::wstring(200, L'x') + L"\\" + std::wstring(100, L'y');
+  EXPECT_EQ(fs.CreateFolder(L"C:\\a\\" + std::wstring(200, L'x')), kOk);
   EXPECT_EQ(fs.CreateFolder(L"C:\\a\\" + long_), kErrorFilenameExcedRange);      // no prefix: too long
   EXPECT_EQ(fs.CreateFolder(L"\\\\?\\C:\\a\\" + long_), kOk);
   EXPECT_EQ(fs.GetAttributes(L"\\\\?\\c:\\A\\" + long_, d), kOk);                 // names ignore case
+  EXPECT_EQ(fs.CreateFolder(L"\\\\?\\C:\\a\\" + std::wstring(256, L'z')), kErrorFilenameExcedRange);
   EXPECT_EQ(fs.GetAttributes(L"C:\\a\\b\\..\\.\\", d), kOk);                      // plain paths are cleaned
   EXPECT_EQ(fs.GetAttributes(L"\\\\?\\C:\\a\\b\\..", d), kErrorInvalidName);      // prefixed ones are literal
   EXPECT_EQ(fs.GetAttributes(L"C:\\a\\missing", d), kErrorFileNotFound);

@@ -2,6 +2,7 @@
 // and the faults it must survive without losing anything.
 #include <gtest/gtest.h>
 
+#include "core/paths.h"
 #include "platform/memory/memory_system.h"
 #include "services/unicode_file.h"
 
@@ -23,7 +24,12 @@ class FileLayerFaults : public ::testing::Test {
       if (it->op == op) return it->path;
     return L"<none>";
   }
-  static std::wstring OfLength(std::size_t n) { return L"C:\\T\\" + std::wstring(n - 5, L'x'); }
+  // A path of `n` characters in folders of 100: no file system takes longer names.
+  static std::wstring OfLength(std::size_t n) {
+    std::wstring path = L"C:\\T";
+    while (n - path.size() > 101) path += L"\\" + std::wstring(100, L'd');
+    return path + L"\\" + std::wstring(n - path.size() - 1, L'x');
+  }
 
   MemoryMachine m;
   UnicodeFile layer;
@@ -49,6 +55,7 @@ TEST_F(FileLayerFaults, LongPathPrefixAtTheRightLengths) {
                         {247, FsOp::CreateFolder, false}, {248, FsOp::CreateFolder, true}};
   for (const auto& c : cases) {
     std::wstring path = OfLength(c.length);
+    m.files.AddFolder(SplitFolderAndName(path).folder);
     if (c.op == FsOp::Open) {
       layer.WriteWholeFile(path, L"x", kCpAnsi, false);
     } else {
@@ -220,6 +227,13 @@ TEST_F(FileLayerFaults, CreateFolderPathReportsWhatItMadeBeforeAFailure) {
   m.files.InjectError(FsOp::CreateFolder, L"\\b", 5);
   EXPECT_FALSE(layer.CreateFolderPath(L"C:\\T\\a\\b\\c", false, 0, false));
   EXPECT_EQ(layer.CreatedFolders(), std::vector<std::wstring>{L"C:\\T\\a"});
+}
+
+TEST_F(FileLayerFaults, NormalAttributesReadAsZero) {
+  m.files.AddFile(L"C:\\T\\n.txt", "n", platform::kAttrNormal);
+  EXPECT_EQ(layer.GetAttr(L"C:\\T\\n.txt"), 0u);
+  EXPECT_TRUE(layer.SetAttributes(L"C:\\T\\n.txt", platform::kAttrHidden));
+  EXPECT_EQ(layer.GetAttr(L"C:\\T\\n.txt"), platform::kAttrHidden);
 }
 
 TEST_F(FileLayerFaults, EnvironmentAndCommandLineStopAtNul) {

@@ -29,9 +29,10 @@ TEST_P(FileOps, QueriesTellFilesFromFolders) {
   EXPECT_EQ(layer().FileSize(P(L"f.txt")), 5);
   EXPECT_EQ(layer().FileSize(P(L"none")), -1);
   EXPECT_TRUE(layer().SetAttributes(P(L"f.txt"), platform::kAttrReadOnly | platform::kAttrHidden));
-  EXPECT_EQ(layer().GetAttr(P(L"f.txt")), platform::kAttrReadOnly | platform::kAttrHidden);
+  // Wine keeps no archive bit and reports it on every file.
+  EXPECT_EQ(layer().GetAttr(P(L"f.txt")) & ~platform::kAttrArchive, platform::kAttrReadOnly | platform::kAttrHidden);
   EXPECT_TRUE(layer().SetAttributes(P(L"f.txt"), 0));
-  EXPECT_EQ(layer().GetAttr(P(L"f.txt")), 0u);  // "normal" reads as 0
+  EXPECT_EQ(layer().GetAttr(P(L"f.txt")) & ~platform::kAttrArchive, 0u);
   EXPECT_EQ(ErrorNumberOf([&] { layer().GetAttr(P(L"none")); }), kErrFileNotFound);
 }
 

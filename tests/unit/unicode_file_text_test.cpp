@@ -113,8 +113,8 @@ TEST_P(TextFiles, WholeFilesAndTheirContents) {
   EXPECT_EQ(layer().GetContents(P(L"whole.dat"), cp, kCpDefault, bom), L"one\r\ntwo");
   EXPECT_EQ(cp, kCpUtf16Le);
   EXPECT_TRUE(bom);
-  machine().Put(P(L"nul.dat"), std::string("ab\0cd", 5));
-  EXPECT_EQ(layer().GetContents(P(L"nul.dat"), cp, kCpDefault, bom), L"ab");
+  machine().Put(P(L"zero.dat"), std::string("ab\0cd", 5));
+  EXPECT_EQ(layer().GetContents(P(L"zero.dat"), cp, kCpDefault, bom), L"ab");
   try {
     layer().GetContents(P(L"missing.dat"), cp, kCpDefault, bom);
     FAIL() << "no error for a missing file";

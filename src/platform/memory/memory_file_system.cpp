@@ -109,6 +109,7 @@ SysError MemoryFileSystem::Resolve(const std::wstring& path, std::size_t limit, 
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const auto& c = parts[i];
     if (c.empty()) return kErrorInvalidName;
+    if (c.size() > 255) return kErrorFilenameExcedRange;  // no file system takes a longer name
     for (std::size_t k = 0; k < c.size(); ++k)
       if (InvalidNameChar(c[k]) && !(i == 0 && !unc && k == 1 && c[k] == L':')) return kErrorInvalidName;
   }

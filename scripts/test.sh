@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Every test of both builds: the portable code natively (with AddressSanitizer
+# and UndefinedBehaviorSanitizer), then the Windows build under Wine. The
+# 32-bit product build is always built; where this machine cannot run 32-bit
+# code, its tests run from the identical x86-64 build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+
+scripts/bootstrap.sh
+
+echo "== native build and tests"
+configure_and_build build/native native -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON
+(cd build/native && ctest --output-on-failure -j2)
+
+echo "== 32-bit Windows build"
+configure_and_build build/win32 mingw-i686 -DCMAKE_BUILD_TYPE=Release
+wine_build=$(runnable_windows_build)
+if [ "$wine_build" != build/win32 ]; then
+  echo "== this machine cannot execute 32-bit x86 code: the x86-64 build runs the Windows tests"
+  configure_and_build "$wine_build" mingw-x86_64 -DCMAKE_BUILD_TYPE=Release
+fi
+
+echo "== Windows tests under Wine ($wine_build)"
+(
+  . "$wine_build/wine-env.sh"
+  scripts/wine-prefix.sh ensure
+  # One wineserver for the whole run, so no test pays its start; only ours is ended.
+  "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
+  trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+  cd "$wine_build" && ctest --output-on-failure -j2
+)
