@@ -59,26 +59,34 @@ int wmain() {
   CreateDirectoryW((root + L"\\small").c_str(), nullptr);
   for (int i = 0; i < kSmall; ++i) WriteFileOfSize(root + L"\\small\\" + std::to_wstring(i) + L".dat", 4096 + i);
 
+  // Each side copies into a folder of its own that starts empty: Wine looks a
+  // new name up through the whole folder, so a shared, growing target folder
+  // would slow whichever side runs second.
   double bareBig = 0, bestBig = 0, bareSmall = 0, bestSmall = 0;
-  for (int round = 0; round < 3; ++round) {  // alternate, so neither side always meets a warm cache
-    bareBig += Time([&] { CopyFileW(big.c_str(), (root + L"\\bare.bin").c_str(), FALSE); });
+  for (int round = 0; round < 3; ++round) {
+    std::wstring bare = root + L"\\bare", best = root + L"\\best";
+    CreateDirectoryW(bare.c_str(), nullptr);
+    CreateDirectoryW(best.c_str(), nullptr);
+    bareBig += Time([&] { CopyFileW(big.c_str(), (bare + L"\\big.bin").c_str(), FALSE); });
     bestBig += Time([&] {
       bool verify = true;
-      layer.BestFileCopy(big, root + L"\\best.bin", verify, false, -1, 0);
+      layer.BestFileCopy(big, best + L"\\big.bin", verify, false, -1, 0);
     });
     bareSmall += Time([&] {
       for (int i = 0; i < kSmall; ++i) {
-        std::wstring n = std::to_wstring(i) + L".dat";
-        CopyFileW((root + L"\\small\\" + n).c_str(), (root + L"\\bare-" + n).c_str(), FALSE);
+        std::wstring n = L"\\" + std::to_wstring(i) + L".dat";
+        CopyFileW((root + L"\\small" + n).c_str(), (bare + n).c_str(), FALSE);
       }
     });
     bestSmall += Time([&] {
       for (int i = 0; i < kSmall; ++i) {
-        std::wstring n = std::to_wstring(i) + L".dat";
+        std::wstring n = L"\\" + std::to_wstring(i) + L".dat";
         bool verify = true;
-        layer.BestFileCopy(root + L"\\small\\" + n, root + L"\\best-" + n, verify, false, -1, 0);
+        layer.BestFileCopy(root + L"\\small" + n, best + n, verify, false, -1, 0);
       }
     });
+    layer.DeleteMatching(bare, true, false, L"*.*", L"");
+    layer.DeleteMatching(best, true, false, L"*.*", L"");
   }
   std::printf("200 MiB file:     CopyFileW %.3f s, BestFileCopy+verify %.3f s, ratio %.3f\n", bareBig / 3,
               bestBig / 3, bestBig / bareBig);

@@ -28,5 +28,8 @@ echo "== Windows tests under Wine ($wine_build)"
   # One wineserver for the whole run, so no test pays its start; only ours is ended.
   "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
   trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+  # Wine's own services start with the first program and outlive it; started
+  # here, they do not hold on to the output pipes of the tests.
+  "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null
   cd "$wine_build" && ctest --output-on-failure -j2
 )
