@@ -69,6 +69,10 @@ std::wstring Nt4ServicePack(const WindowsVersion& v) {
 
 bool IsWorkstation(const WindowsVersion& v) { return v.productType == kProductWorkstation; }
 
+bool IsAtLeast(const WindowsVersion& v, uint32_t major, uint32_t minor) {
+  return v.major > major || (v.major == major && v.minor >= minor);
+}
+
 WindowsVersion NormalizeWindowsVersion(WindowsVersion v) {
   if (v.platformId != kPlatformWin9x) return v;
   if (v.major == 4 && v.minor == 10 && v.build == 0x45A0BB8) v.minor = 90;

@@ -37,4 +37,7 @@ std::wstring ReleaseName(const WindowsVersion& v);
 
 bool IsWorkstation(const WindowsVersion& v);
 
+// Whether the version is `major`.`minor` or later (Windows 2000, 5.0, is below XP, 5.1).
+bool IsAtLeast(const WindowsVersion& v, uint32_t major, uint32_t minor);
+
 }  // namespace tovak

@@ -101,6 +101,10 @@ class UnicodeFile {
   // (always true for the Unicode forms). Our own files fall back to UTF-8
   // where it is false.
   bool CanEncode(const std::wstring& text, int codePage);
+  // The encoding for one of the programs' own files (the log, the uninstall
+  // file) that will hold `text`: the default code page, or UTF-8 (written with
+  // its mark, which the readers detect) where the default cannot hold it all.
+  int OwnFileCodePage(const std::wstring& text);
 
   // ---- files ----
   bool DeleteFileLong(const std::wstring& path, bool useLongPath);

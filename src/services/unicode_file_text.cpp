@@ -173,6 +173,10 @@ bool UnicodeFile::CanEncode(const std::wstring& text, int codePage) {
   return lossless;
 }
 
+int UnicodeFile::OwnFileCodePage(const std::wstring& text) {
+  return CanEncode(text, defaultCodePage_) ? defaultCodePage_ : kCpUtf8;
+}
+
 void UnicodeFile::WriteRaw(Slot& s, const std::string& bytes, const wchar_t* source) {
   if (bytes.empty()) return;
   uint32_t done = 0;

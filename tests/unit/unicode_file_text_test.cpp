@@ -181,6 +181,11 @@ TEST_P(TextFiles, BytesToTextAndRepresentability) {
   EXPECT_FALSE(layer().CanEncode(L"C:\\a\uFF3Cb", kCpAnsi));
   EXPECT_TRUE(layer().CanEncode(L"C:\\a\uFF3Cb", kCpUtf8));
   EXPECT_TRUE(layer().CanEncode(L"Gr\u00FC\u00DFe", kCpAnsi));
+  layer().SetDefaultCodePage(kCpAnsi);
+  EXPECT_EQ(layer().OwnFileCodePage(L"C:\\Program Files\\Gr\u00FC\u00DFe"), kCpAnsi);
+  EXPECT_EQ(layer().OwnFileCodePage(L"C:\\Program Files\\\u65E5\u672C"), kCpUtf8);
+  layer().SetDefaultCodePage(kCpUtf16Le);
+  EXPECT_EQ(layer().OwnFileCodePage(L"\u65E5\u672C"), kCpUtf16Le);
 }
 
 }  // namespace

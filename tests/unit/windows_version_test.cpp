@@ -66,6 +66,13 @@ TEST(WindowsVersion, ExactNames) {
   for (const auto& c : cases) EXPECT_EQ(NameWindowsVersion(c.v), c.name) << "case " << (&c - cases);
 }
 
+TEST(WindowsVersion, VersionThresholds) {
+  EXPECT_FALSE(IsAtLeast(Nt(5, 0, 2195), 5, 1));  // Windows 2000 is below XP
+  EXPECT_TRUE(IsAtLeast(Nt(5, 1, 2600), 5, 1));
+  EXPECT_TRUE(IsAtLeast(Nt(10, 0, 17763), 6, 2));
+  EXPECT_FALSE(IsAtLeast(Nt(6, 1, 7601), 6, 2));
+}
+
 TEST(WindowsVersion, NormalisingThe9xReports) {
   WindowsVersion me = NormalizeWindowsVersion(Win9x(10, 0x45A0BB8, L""));
   EXPECT_EQ(me.minor, 90u);
