@@ -9,8 +9,6 @@
 namespace tovak::platform {
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
-
 bool InvalidNameChar(wchar_t c) {
   return c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' || c == L'*' ||
          c == L'/';
@@ -28,14 +26,15 @@ std::vector<std::wstring> SplitComponents(const std::wstring& text) {
   return parts;
 }
 
-std::wstring ParentKey(const std::wstring& key) {
-  std::size_t n = key.rfind(L'\\');
-  return n == std::wstring::npos ? std::wstring() : key.substr(0, n);
-}
 
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { AddVolume(L"C:"); }
+
+std::wstring MemoryFileSystem::ParentKey(const std::wstring& key) {
+  std::size_t n = key.rfind(L'\\');
+  return n == std::wstring::npos ? std::wstring() : key.substr(0, n);
+}
 
 void MemoryFileSystem::AddVolume(const std::wstring& root) {
   std::wstring display = StripTrailingBackslash(root);

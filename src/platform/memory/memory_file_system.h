@@ -123,6 +123,10 @@ class MemoryFileSystem final : public FileSystem {
     bool trailingBackslash = false;
   };
 
+  static constexpr std::size_t kMaxPath = 260;        // unprefixed paths
+  static constexpr std::size_t kMaxFolderPath = 248;  // unprefixed new folders
+  static std::wstring ParentKey(const std::wstring& key);
+
   SysError Resolve(const std::wstring& path, std::size_t limit, Resolved& out) const;
   SysError Normalize(const std::wstring& path, std::wstring& out) const;
   std::wstring Redirect(const std::wstring& path) const;

@@ -8,8 +8,6 @@
 
 namespace tovak::platform {
 namespace {
-constexpr std::size_t kMaxPath = 260;
-constexpr std::size_t kMaxFolderPath = 248;
 constexpr SysError kErrorNotSameDevice = 17;
 constexpr SysError kErrorInvalidHandle = 6;
 
@@ -31,10 +29,6 @@ bool WildcardMatch(const std::wstring& name, const std::wstring& pattern) {
   return p == pattern.size();
 }
 
-std::wstring ParentOf(const std::wstring& key) {
-  std::size_t n = key.rfind(L'\\');
-  return n == std::wstring::npos ? std::wstring() : key.substr(0, n);
-}
 }  // namespace
 
 SysError MemoryFileSystem::GetAttributes(const std::wstring& path, FileAttributeData& out) {
@@ -306,7 +300,7 @@ SysError MemoryFileSystem::FindFiles(const std::wstring& pattern, std::vector<Fi
   }
   for (auto it = nodes_.lower_bound(folder.key + L"\\"); it != nodes_.end(); ++it) {
     if (it->first.compare(0, folder.key.size() + 1, folder.key + L"\\") != 0) break;
-    if (ParentOf(it->first) != folder.key) continue;
+    if (ParentKey(it->first) != folder.key) continue;
     std::wstring name = SplitFolderAndName(it->second.path).name;
     if (!WildcardMatch(name, parts.name)) continue;
     out.push_back({name, it->second.attributes,
