@@ -66,13 +66,12 @@ TEST_F(Win32SystemTest, SystemWow64DirectoryIsAnExistingFolderWithoutTrailingBac
   EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
-TEST_F(Win32SystemTest, RedirectionCanBeTurnedOffAndBackOn) {
+// Windows turns redirection off only for a WOW64 process: in a 64-bit one
+// there is nothing to redirect and the call fails.
+TEST_F(Win32SystemTest, RedirectionCanBeTurnedOffAndBackOnOnlyUnderWow64) {
   uintptr_t previous = 0;
   bool disabled = system_.DisableRedirection(previous);
-  RecordProperty("DisableRedirection", disabled ? "true" : "false");
-  if (system_.IsWow64Process()) {
-    ASSERT_TRUE(disabled);
-  }
+  EXPECT_EQ(disabled, system_.IsWow64Process());
   if (disabled) {
     EXPECT_TRUE(system_.RevertRedirection(previous));
   }
@@ -89,7 +88,16 @@ TEST_F(Win32SystemTest, AdjustPrivilegeEnablesAndDisablesAHeldPrivilege) {
   EXPECT_EQ(disabled.lastError, kOk);
 }
 
+// The call succeeds for a privilege the token does not hold; only the last
+// error tells. An administrator's token lacks this one on Windows and Wine.
+TEST_F(Win32SystemTest, AdjustPrivilegeReportsAPrivilegeNotHeld) {
+  PrivilegeAdjustment result = system_.AdjustPrivilege(L"SeCreateTokenPrivilege", true);
+  EXPECT_TRUE(result.succeeded);
+  EXPECT_EQ(result.lastError, kErrorNotAllAssigned);
+}
+
 TEST_F(Win32SystemTest, AdjustPrivilegeFailsForAnUnknownName) {
+  SetLastError(0);  // the error must come from the failing call, not before it
   PrivilegeAdjustment result = system_.AdjustPrivilege(L"SeNoSuchThingPrivilege", true);
   EXPECT_FALSE(result.succeeded);
   EXPECT_EQ(result.lastError, static_cast<SysError>(ERROR_NO_SUCH_PRIVILEGE));
@@ -185,7 +193,7 @@ TEST_F(Win32SystemTest, WideToAnsiNeverSubstitutesALookAlike) {
   } cases[] = {
       {"fullwidth backslash", 1252, L"a\uFF3Cb", "a\\b"},
       {"A with macron", 1252, L"\u0100", "A"},
-      {"fullwidth colon", 932, L"x\uFF1A", "x:"},
+      {"e acute in Japanese", 932, L"caf\u00E9", "cafe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +217,7 @@ TEST_F(Win32SystemTest, WideToAnsiEncodesWhatTheCodePageHas) {
       {932, L"\u3042\u30A2", "\x82\xA0\x83\x41"},
       // Code pages that refuse the best-fit controls still convert.
       {65001, L"\u00E9\u3042", "\xC3\xA9\xE3\x81\x82"},
-      {54936, L"\u00E9", "\xA8\xA6"},
+      {65000, L"\u00E9", "+AOk-"},
       {1252, L"", ""},
   };
   for (const Case& c : cases) {

@@ -237,7 +237,8 @@ SysError MemoryFileSystem::Move(const std::wstring& source, const std::wstring& 
 SysError MemoryFileSystem::ShellMove(const std::wstring& source, const std::wstring& target, uint32_t flags) {
   Record(FsOp::ShellMove, source, target, flags);
   if (SysError e = Injected(FsOp::ShellMove, source, target)) return e;
-  return Move(source, target, kMoveCopyAllowed);
+  // Without confirmation the shell replaces an existing target.
+  return Move(source, target, kMoveCopyAllowed | kMoveReplaceExisting);
 }
 
 SysError MemoryFileSystem::Delete(const std::wstring& path) {
