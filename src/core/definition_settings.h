@@ -1,0 +1,62 @@
+// The sections of the definition file and the settings of PROGRAMINFO,
+// PREREQUISITES, GUI, the message blocks and the small sections DISCLAIMER,
+// RUNPROGRAMS, UNINSTALLRUNPROGRAMS and PUBLISHERINFO.
+//
+//   section = start tag, settings and items, end tag      "<PROGRAMINFO>" ... "</PROGRAMINFO>"
+//   setting = KEY ":" value                                 found anywhere in the trimmed,
+//                                                           upper-cased line unless it must begin it
+// Every key is tried on every line of its section; a later line overwrites an
+// earlier one. The value is the trimmed line after the key, kept as it is
+// ("VERSION: 1" gives " 1") except where a setting says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/installer_state.h"
+
+namespace tovak {
+
+// A definition file Setup cannot install from: the message, the exit code,
+// and whether it is a message box captioned "Error" rather than the notice window.
+class DefinitionProblem : public std::exception {
+ public:
+  DefinitionProblem(std::wstring message, bool errorBox, int exitCode = 2)
+      : message_(std::move(message)), errorBox_(errorBox), exitCode_(exitCode) {}
+  const std::wstring& message() const { return message_; }
+  bool errorBox() const { return errorBox_; }
+  int exitCode() const { return exitCode_; }
+  const char* what() const noexcept override { return "definition file problem"; }
+
+ private:
+  std::wstring message_;
+  bool errorBox_;
+  int exitCode_;
+};
+
+struct SettingsContext {
+  std::function<bool(const std::wstring&)> windowsMatches;  // MatchWindowsList on the running Windows
+  uint32_t windowsMajor = 0;
+  uint32_t windowsMinor = 0;
+};
+
+extern const wchar_t kMissingSectionsMessage[];
+extern const wchar_t kMissingNameMessage[];
+
+// Locates every section (the last line holding a tag wins). Throws when
+// PROGRAMINFO or INSTALL is incomplete.
+void FindSections(InstallerState& state, const std::vector<std::wstring>& lines);
+
+// Pass 0 (first) or 1 (full). `lines` may be changed: with UpgradeNotFound,
+// lines naming "<UPGRADEFOLDER>" are emptied. Returns the warnings to show
+// (reading goes on after them); throws DefinitionProblem for fatal ones.
+std::vector<std::wstring> ReadSettings(int pass, InstallerState& state, std::vector<std::wstring>& lines,
+                                       const SettingsContext& context);
+
+// NAME without the characters that may not stand in file and key names.
+std::wstring MakeProgramId(const std::wstring& name);
+
+}  // namespace tovak

@@ -1,0 +1,120 @@
+// InstallerState: the one record of a Setup run. Start-up and the command
+// line fill its run-time fields; the definition file's readers fill one field
+// per setting, named by the setting's key without its colon.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+
+namespace tovak {
+
+enum class ProgramType { Application, ApplicationWithUpgradeSupport, UpgradeOnly, Patch };
+enum class InstallScope { PerMachine = 1, PerUser = 2 };
+
+// Start and end line (1-based, in DefinitionLines) of a section; 0 when its tag is missing.
+struct SectionRange {
+  int start = 0;
+  int end = 0;
+  bool found() const { return start != 0 && end != 0; }
+};
+
+struct UpgradeTarget {
+  std::wstring name;
+  std::wstring programToRun;  // UPGRADETHIS ... <RUN> program
+};
+
+struct RegistryCondition {
+  std::wstring key;
+  std::wstring valueName;  // empty: the key alone; "(DEFAULT)": the default value
+  bool hasValue = false;
+  std::wstring type = L"STRING";
+  std::wstring condition;
+  bool hasCondition = false;
+};
+
+struct CustomPrerequisite {
+  std::wstring name;
+  std::vector<std::wstring> requires_, files, runCheckExes;
+  std::vector<RegistryCondition> registry;
+  long long modeToUse = 0, specialFlag = 0, registryView = 0, sysFolderMode = 1, actionToTake = 0;
+  bool iuLongerWait = false, runFileNow = false;
+  std::wstring noInstallOs, iuName, iuName64, iuFile, webPage, webPage64, runFile, runFile64;
+};
+
+struct RunProgramItem {
+  std::wstring command;
+  bool wait = true;
+  bool runAsNonAdmin = false;
+};
+
+// Languages of the interface: 1 English ... 12 Russian; 999 lets the user choose; 0 the system's.
+constexpr int kLanguageChoose = 999;
+
+struct InstallerState {
+  // ---- run-time ----
+  UiMode uiMode = UiMode::Normal;
+  int ExitCode = 0;
+  std::wstring NoticeText;
+  std::wstring SetupFolder, SetupBaseName, SourceFolder, SwitchText, SetupVersion;
+  bool DefinitionPathGiven = false;
+  bool DiagMode = false;
+  bool AnimationOff = false;
+  bool UpgradeNotFound = false;
+  bool ForceRestorePoint = false;
+
+  // ---- sections ----
+  SectionRange PublisherInfo, ProgramInfo, Gui, UpgradeFiles, Install, Links, Registry, UninstallFiles,
+      UninstallRegistry, Disclaimer, Miscellaneous, RunPrograms, UninstallRunPrograms, Prerequisites,
+      MsgOnStartupBlock, MsgOnFolderChangeBlock, MsgOnSuccessEndBlock;
+
+  // ---- PROGRAMINFO ----
+  std::wstring NAME, VERSION, INITIALFOLDER, INITIALBASEPATH, PATCHINFO;
+  long long UNINSTALLSUPPORT = 1;
+  ProgramType TYPE = ProgramType::Application;
+  ProgramType OriginalType = ProgramType::Application;
+  std::vector<UpgradeTarget> UpgradeTargets;
+  int UpgradeTargetCount = 0;
+  bool PATCHNOUNINSTALLLINK = false, UPGRADEFORCECOPY = false, UPGRADELEAVEOLD = false,
+       UPGRADELEAVEOLDREGISTRY = false, UPGRADEREMOVEOFB = true;
+  long long UPGRADEFOLDERMODE = 1;
+  bool INSTALLAS64BIT = false, PROCESSREGISTRYAS64BIT = false, PATCH5XFORMATFLAG = false, LONGPATHINSTALL = false;
+  std::wstring ProgramId, UninstallerName;
+
+  // ---- PREREQUISITES ----
+  bool BYPASSADMINCHECK = false, TREATADMINASNONADMIN = false, REQUIRESELEVATEDADMIN = false, NOLIMITOS = false;
+  long long ALLOWNONADMIN = 0, ADMINBYNONADMIN = 1, ADMINBYNONADMINBACKUP = 3, CPUCOUNT = 0, VIDEOBIT = 0;
+  std::wstring NOINSTALLOS, PROVIDEDURLMAIN, PROVIDEDURLACCESS, PROVIDEDURLWEBROOT, PROVIDEDURLACCESSWEBROOT;
+  std::wstring HD, RAM, CPU;
+  long long VIDEORESWIDTH = 0, VIDEORESHEIGHT = 0;
+  std::vector<CustomPrerequisite> CustomPrerequisites;
+
+  // ---- GUI ----
+  std::wstring GUITYPE = L"AUTO";
+  std::wstring WizardLook;  // WIZARD4/5/6: the look WIZARD3 takes
+  std::wstring WIZARDLEFTIMAGE, WIZARDSMALLIMAGE, DISABLELANGUAGE;
+  bool PROGRAMSCHECKVISIBLE = true, PROGRAMSCHECKVALUE = true, DESKTOPCHECKVISIBLE = true, DESKTOPCHECKVALUE = true,
+       STARTMENUCHECKVISIBLE = false, STARTMENUCHECKVALUE = true, SHOWLINKCHANGEOPTION = false, SHOWWELCOME = false,
+       WELCOMEVERSION = false, SHOWPROGRESSBAR = true, FORCEOLDPROGRESSBAR = false, SHOWTASKPROGRESSBAR = true;
+  bool AnimationWanted = false;
+  long long HIRESOLUTIONSCALE = 1;
+  int USELANGUAGE = 0;
+  std::wstring MSGONFOLDERCHANGE, MSGONSTARTUP, MSGONSUCCESSEND;
+  bool OpenProgramChecked = true, OpenReadmeChecked = true;
+
+  // ---- MISCELLANEOUS defaults set with the others ----
+  bool KEEPLOGFILE = true, SHOWSUCCESSFUL = true, FORCESHELLUPDATE = true;
+  long long ALLOWINSTALLFILEMOVES = 30, AUTOKEEPEXTRAFILES = 0;
+
+  // ---- small sections ----
+  long long DisclaimerType = -1;
+  std::wstring DisclaimerText;
+  std::array<std::wstring, 30> DisclaimerFiles;  // 1..12 by language, 29 DEFAULT
+  std::vector<RunProgramItem> RunProgramItems;
+  std::vector<std::wstring> UninstallRunLines;
+  std::wstring PUBLISHER, PUBLISHERURL, SUPPORTURL;
+};
+
+}  // namespace tovak
