@@ -4,6 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 scripts/bootstrap.sh
+
+configure_and_build build/bench-native native -DCMAKE_BUILD_TYPE=Release -DTOVAK_TESTS=OFF
+build/bench-native/bench/definition_read_bench
+
 build=$(runnable_windows_build)
 toolchain=mingw-i686
 [ "$build" = build/win32 ] || toolchain=mingw-x86_64
