@@ -1,4 +1,5 @@
-#include <windows.h>
+#include "platform/win32/dll_search.h"
+#include "platform/win32/win32_api.h"
 
 #include "resource_ids.h"
 
@@ -12,6 +13,7 @@ bool HasResource(LPCWSTR type, WORD id) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  tovak::platform::RestrictDllSearchToSystemFolder();
   // Stands in for the install until there is one: a Setup.exe that lost the
   // programs it must install is broken, and the exit code says so.
   const bool complete = HasResource(RT_RCDATA, TOVAK_RES_UNINSTALLER) &&
