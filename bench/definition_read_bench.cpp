@@ -25,7 +25,7 @@ int main() {
   windows.major = 10, windows.minor = 0, windows.build = 17763, windows.platformId = tovak::kPlatformNt;
   windows.productType = tovak::kProductWorkstation;
   tovak::SettingsContext context{[&](const std::wstring& list) { return tovak::MatchWindowsList(list, windows, true); },
-                                 10, 0};
+                                 10, 0, {}};
   const int kRounds = 10;
   double total = 0;
   std::size_t lineCount = 0;

@@ -1,5 +1,7 @@
 #include "core/definition_settings.h"
 
+#include "core/definition_misc.h"
+#include "core/setting_lines.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
 
@@ -11,36 +13,6 @@ const wchar_t kNoUninstallerWarning[] =
     L"uninstall this program if you choose to install it.";
 const wchar_t kPublisherUrlPlaceholder[] = L"www.yourcompany.example";
 const wchar_t kSupportUrlPlaceholder[] = L"support.yourcompany.example";
-
-struct Key {
-  const wchar_t* key;
-  bool atStart;
-  std::function<void(const std::wstring& value)> apply;
-};
-
-// The value of `key` in a line, or false when the line does not hold it.
-bool FindKey(const std::wstring& line, const wchar_t* key, bool atStart, std::wstring& value) {
-  std::wstring trimmed = TrimBlanks(line), upper = ToUpper(trimmed), k = key;
-  std::size_t p = upper.find(k);
-  if (p == std::wstring::npos || (atStart && p != 0)) return false;
-  value = trimmed.substr(p + k.size());
-  return true;
-}
-
-bool LineHas(const std::wstring& line, const wchar_t* text) { return ToUpper(line).find(text) != std::wstring::npos; }
-
-void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys) {
-  std::wstring value;
-  for (const auto& k : keys)
-    if (FindKey(line, k.key, k.atStart, value)) k.apply(value);
-}
-
-// Visits the lines between a section's tags.
-void ForEachLine(const SectionRange& r, const std::vector<std::wstring>& lines,
-                 const std::function<void(const std::wstring&)>& visit) {
-  if (!r.found()) return;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) visit(lines[n - 1]);
-}
 
 std::wstring WithoutOneLeadingBackslash(const std::wstring& s) {
   return (s.size() >= 1 && s[0] == L'\\' && !(s.size() >= 2 && s[1] == L'\\')) ? s.substr(1) : s;
@@ -92,7 +64,6 @@ UpgradeTarget UpgradeTargetFromValue(const std::wstring& value) {
 
 void ReadProgramInfo(InstallerState& s, const std::vector<std::wstring>& lines) {
   s.UpgradeTargets.clear();
-  auto flag = [](bool& field) { return [&field](const std::wstring& v) { field = ValueFlag(v); }; };
   const std::vector<Key> keys = {
       {L"NAME:", true, [&](const std::wstring& v) { s.NAME = v; }},
       {L"VERSION:", true, [&](const std::wstring& v) { s.VERSION = TrimBlanks(v).empty() ? std::wstring() : L" " + v; }},
@@ -103,11 +74,11 @@ void ReadProgramInfo(InstallerState& s, const std::vector<std::wstring>& lines) 
       {L"PATCHINFO:", false, [&](const std::wstring& v) { s.PATCHINFO = v; }},
       {L"PATCHTHIS:", false, [&](const std::wstring& v) { s.UpgradeTargets.push_back({TrimBlanks(v), {}}); }},
       {L"UPGRADETHIS:", false, [&](const std::wstring& v) { s.UpgradeTargets.push_back(UpgradeTargetFromValue(v)); }},
-      {L"PATCHNOUNINSTALLLINK:", false, flag(s.PATCHNOUNINSTALLLINK)},
-      {L"UPGRADEFORCECOPY:", false, flag(s.UPGRADEFORCECOPY)},
-      {L"UPGRADELEAVEOLD:", false, flag(s.UPGRADELEAVEOLD)},
-      {L"UPGRADELEAVEOLDREGISTRY:", false, flag(s.UPGRADELEAVEOLDREGISTRY)},
-      {L"UPGRADEREMOVEOFB:", false, flag(s.UPGRADEREMOVEOFB)},
+      {L"PATCHNOUNINSTALLLINK:", false, FlagInto(s.PATCHNOUNINSTALLLINK)},
+      {L"UPGRADEFORCECOPY:", false, FlagInto(s.UPGRADEFORCECOPY)},
+      {L"UPGRADELEAVEOLD:", false, FlagInto(s.UPGRADELEAVEOLD)},
+      {L"UPGRADELEAVEOLDREGISTRY:", false, FlagInto(s.UPGRADELEAVEOLDREGISTRY)},
+      {L"UPGRADEREMOVEOFB:", false, FlagInto(s.UPGRADEREMOVEOFB)},
       {L"UPGRADEFOLDERMODE:", false, [&](const std::wstring& v) {
          long long mode = ValueInteger(v);
          s.UPGRADEFOLDERMODE = (mode >= 1 && mode <= 3) ? mode : 1;
@@ -116,9 +87,9 @@ void ReadProgramInfo(InstallerState& s, const std::vector<std::wstring>& lines) 
          s.INSTALLAS64BIT = ValueFlag(v);
          if (s.INSTALLAS64BIT) s.PROCESSREGISTRYAS64BIT = true;
        }},
-      {L"PROCESSREGISTRYAS64BIT:", false, flag(s.PROCESSREGISTRYAS64BIT)},
-      {L"PATCH5XFORMATFLAG:", false, flag(s.PATCH5XFORMATFLAG)},
-      {L"LONGPATHINSTALL:", false, flag(s.LONGPATHINSTALL)},
+      {L"PROCESSREGISTRYAS64BIT:", false, FlagInto(s.PROCESSREGISTRYAS64BIT)},
+      {L"PATCH5XFORMATFLAG:", false, FlagInto(s.PATCH5XFORMATFLAG)},
+      {L"LONGPATHINSTALL:", false, FlagInto(s.LONGPATHINSTALL)},
   };
   ForEachLine(s.ProgramInfo, lines, [&](const std::wstring& line) { ApplyKeys(line, keys); });
   s.UpgradeTargetCount = static_cast<int>(s.UpgradeTargets.size());
@@ -169,15 +140,12 @@ void AddLimited(std::vector<std::wstring>& list, const std::wstring& value) {
 // "/CUSTOMPREREQUISITE" within 100 lines. Returns the closing line's index.
 std::size_t ReadCustomPrerequisite(InstallerState& s, const std::vector<std::wstring>& lines, std::size_t open,
                                    const SettingsContext& context) {
-  std::size_t close = open + 1;
-  while (close < lines.size() && close - open <= 100 && !LineHas(lines[close], L"/CUSTOMPREREQUISITE")) ++close;
-  if (close >= lines.size() || close - open > 100)
+  std::size_t close = FindClosingLine(lines, open, L"/CUSTOMPREREQUISITE", 100);
+  if (close == kNoClosingLine)
     throw DefinitionProblem(L"TOVAKSET.DAT ERROR: You are missing a closing /CUSTOMPREREQUISITE line in the "
                             L"<PREREQUISITES> section.", true);
   CustomPrerequisite p;
   FindKey(lines[open], L"CUSTOMPREREQUISITE:", false, p.name);
-  auto text = [](std::wstring& field) { return [&field](const std::wstring& v) { field = TrimBlanks(v); }; };
-  auto number = [](long long& field) { return [&field](const std::wstring& v) { field = ValueInteger(v); }; };
   const std::vector<Key> keys = {
       {L"REQUIRES:", true, [&](const std::wstring& v) { AddLimited(p.requires_, v); }},
       {L"FILE:", true, [&](const std::wstring& v) { AddLimited(p.files, v); }},
@@ -185,15 +153,15 @@ std::size_t ReadCustomPrerequisite(InstallerState& s, const std::vector<std::wst
       {L"REGISTRY:", false, [&](const std::wstring& v) {
          if (p.registry.size() < 20) p.registry.push_back(RegistryConditionFromValue(v));
        }},
-      {L"MODETOUSE:", false, number(p.modeToUse)},       {L"SPECIALFLAG:", false, number(p.specialFlag)},
-      {L"REGISTRYVIEW:", false, number(p.registryView)}, {L"SYSFOLDERMODE:", false, number(p.sysFolderMode)},
-      {L"ACTIONTOTAKE:", false, number(p.actionToTake)},
+      {L"MODETOUSE:", false, NumberInto(p.modeToUse)},       {L"SPECIALFLAG:", false, NumberInto(p.specialFlag)},
+      {L"REGISTRYVIEW:", false, NumberInto(p.registryView)}, {L"SYSFOLDERMODE:", false, NumberInto(p.sysFolderMode)},
+      {L"ACTIONTOTAKE:", false, NumberInto(p.actionToTake)},
       {L"IULONGERWAIT:", false, [&](const std::wstring& v) { p.iuLongerWait = ValueFlag(v); }},
       {L"RUNFILENOW:", false, [&](const std::wstring& v) { p.runFileNow = ValueFlag(v); }},
-      {L"NOINSTALLOS:", false, text(p.noInstallOs)},     {L"IUNAME:", false, text(p.iuName)},
-      {L"IUNAME64:", false, text(p.iuName64)},           {L"IUFILE:", false, text(p.iuFile)},
-      {L"WEBPAGE:", false, text(p.webPage)},             {L"WEBPAGE64:", false, text(p.webPage64)},
-      {L"RUNFILE:", false, text(p.runFile)},             {L"RUNFILE64:", false, text(p.runFile64)},
+      {L"NOINSTALLOS:", false, TrimmedInto(p.noInstallOs)},     {L"IUNAME:", false, TrimmedInto(p.iuName)},
+      {L"IUNAME64:", false, TrimmedInto(p.iuName64)},           {L"IUFILE:", false, TrimmedInto(p.iuFile)},
+      {L"WEBPAGE:", false, TrimmedInto(p.webPage)},             {L"WEBPAGE64:", false, TrimmedInto(p.webPage64)},
+      {L"RUNFILE:", false, TrimmedInto(p.runFile)},             {L"RUNFILE64:", false, TrimmedInto(p.runFile64)},
   };
   bool skipping = false;
   for (std::size_t n = open + 1; n < close; ++n) {
@@ -220,9 +188,6 @@ std::size_t ReadCustomPrerequisite(InstallerState& s, const std::vector<std::wst
 
 void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines, const SettingsContext& context) {
   s.CustomPrerequisites.clear();
-  auto flag = [](bool& field) { return [&field](const std::wstring& v) { field = ValueFlag(v); }; };
-  auto number = [](long long& field) { return [&field](const std::wstring& v) { field = ValueInteger(v); }; };
-  auto text = [](std::wstring& field) { return [&field](const std::wstring& v) { field = TrimBlanks(v); }; };
   auto retired = [](const wchar_t* name) {
     return [name](const std::wstring&) {
       throw DefinitionProblem(std::wstring(name) + L" is no longer supported in Tovak Setup. Its functionality is "
@@ -231,17 +196,17 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
     };
   };
   const std::vector<Key> keys = {
-      {L"BYPASSADMINCHECK:", false, flag(s.BYPASSADMINCHECK)},
-      {L"ALLOWNONADMIN:", false, number(s.ALLOWNONADMIN)},
-      {L"ADMINBYNONADMIN:", false, number(s.ADMINBYNONADMIN)},
-      {L"ADMINBYNONADMINBACKUP:", false, number(s.ADMINBYNONADMINBACKUP)},
-      {L"TREATADMINASNONADMIN:", false, flag(s.TREATADMINASNONADMIN)},
-      {L"REQUIRESELEVATEDADMIN:", false, flag(s.REQUIRESELEVATEDADMIN)},
-      {L"NOINSTALLOS:", false, text(s.NOINSTALLOS)},
-      {L"PROVIDEDURLMAIN:", false, text(s.PROVIDEDURLMAIN)},
-      {L"PROVIDEDURLACCESS:", false, text(s.PROVIDEDURLACCESS)},
-      {L"PROVIDEDURLWEBROOT:", false, text(s.PROVIDEDURLWEBROOT)},
-      {L"PROVIDEDURLACCESSWEBROOT:", false, text(s.PROVIDEDURLACCESSWEBROOT)},
+      {L"BYPASSADMINCHECK:", false, FlagInto(s.BYPASSADMINCHECK)},
+      {L"ALLOWNONADMIN:", false, NumberInto(s.ALLOWNONADMIN)},
+      {L"ADMINBYNONADMIN:", false, NumberInto(s.ADMINBYNONADMIN)},
+      {L"ADMINBYNONADMINBACKUP:", false, NumberInto(s.ADMINBYNONADMINBACKUP)},
+      {L"TREATADMINASNONADMIN:", false, FlagInto(s.TREATADMINASNONADMIN)},
+      {L"REQUIRESELEVATEDADMIN:", false, FlagInto(s.REQUIRESELEVATEDADMIN)},
+      {L"NOINSTALLOS:", false, TrimmedInto(s.NOINSTALLOS)},
+      {L"PROVIDEDURLMAIN:", false, TrimmedInto(s.PROVIDEDURLMAIN)},
+      {L"PROVIDEDURLACCESS:", false, TrimmedInto(s.PROVIDEDURLACCESS)},
+      {L"PROVIDEDURLWEBROOT:", false, TrimmedInto(s.PROVIDEDURLWEBROOT)},
+      {L"PROVIDEDURLACCESSWEBROOT:", false, TrimmedInto(s.PROVIDEDURLACCESSWEBROOT)},
       {L"HD:", false, [&](const std::wstring& v) {
          s.HD = ToUpper(TrimBlanks(v));
          CheckSizeUnit(s.HD, L"BKMG", L"HD: setting must specify B,K,M, or G (for bytes, kilobytes, megabytes, gigabytes) after number");
@@ -254,7 +219,7 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
          s.CPU = ToUpper(TrimBlanks(v));
          CheckSizeUnit(s.CPU, L"MG", L"CPU: setting must specify M or G (for megahertz or gigahertz) after number");
        }},
-      {L"CPUCOUNT:", false, number(s.CPUCOUNT)},
+      {L"CPUCOUNT:", false, NumberInto(s.CPUCOUNT)},
       {L"VIDEORES:", false, [&](const std::wstring& v) {
          std::wstring upper = ToUpper(v);
          std::size_t x = upper.find(L'X');
@@ -262,8 +227,8 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
          s.VIDEORESWIDTH = ValueInteger(TrimBlanks(upper.substr(0, x)));
          s.VIDEORESHEIGHT = ValueInteger(TrimBlanks(upper.substr(x + 1)));
        }},
-      {L"VIDEOBIT:", false, number(s.VIDEOBIT)},
-      {L"NOLIMITOS:", false, flag(s.NOLIMITOS)},
+      {L"VIDEOBIT:", false, NumberInto(s.VIDEOBIT)},
+      {L"NOLIMITOS:", false, FlagInto(s.NOLIMITOS)},
       {L"DOTNETVERSION:", false, retired(L"DOTNETVERSION")},
       {L"IEVERSION:", false, retired(L"IEVERSION")},
       {L"FLASHOCXVERSION:", false, retired(L"FLASHOCXVERSION")},
@@ -311,32 +276,30 @@ std::wstring ImagePath(const InstallerState& s, const std::wstring& value) {
 }
 
 void ReadGui(int pass, InstallerState& s, const std::vector<std::wstring>& lines, const SettingsContext& context) {
-  auto flag = [](bool& field) { return [&field](const std::wstring& v) { field = ValueFlag(v); }; };
-  auto text = [](std::wstring& field) { return [&field](const std::wstring& v) { field = v; }; };
   std::vector<Key> keys = {
       {L"WIZARDLEFTIMAGE:", false, [&](const std::wstring& v) { s.WIZARDLEFTIMAGE = ImagePath(s, v); }},
       {L"WIZARDSMALLIMAGE:", false, [&](const std::wstring& v) { s.WIZARDSMALLIMAGE = ImagePath(s, v); }},
-      {L"PROGRAMSCHECKVISIBLE:", false, flag(s.PROGRAMSCHECKVISIBLE)},
-      {L"PROGRAMSCHECKVALUE:", false, flag(s.PROGRAMSCHECKVALUE)},
-      {L"DESKTOPCHECKVISIBLE:", false, flag(s.DESKTOPCHECKVISIBLE)},
-      {L"DESKTOPCHECKVALUE:", false, flag(s.DESKTOPCHECKVALUE)},
-      {L"STARTMENUCHECKVISIBLE:", false, flag(s.STARTMENUCHECKVISIBLE)},
-      {L"STARTMENUCHECKVALUE:", false, flag(s.STARTMENUCHECKVALUE)},
-      {L"SHOWLINKCHANGEOPTION:", false, flag(s.SHOWLINKCHANGEOPTION)},
-      {L"SHOWWELCOME:", false, flag(s.SHOWWELCOME)},
-      {L"WELCOMEVERSION:", false, flag(s.WELCOMEVERSION)},
+      {L"PROGRAMSCHECKVISIBLE:", false, FlagInto(s.PROGRAMSCHECKVISIBLE)},
+      {L"PROGRAMSCHECKVALUE:", false, FlagInto(s.PROGRAMSCHECKVALUE)},
+      {L"DESKTOPCHECKVISIBLE:", false, FlagInto(s.DESKTOPCHECKVISIBLE)},
+      {L"DESKTOPCHECKVALUE:", false, FlagInto(s.DESKTOPCHECKVALUE)},
+      {L"STARTMENUCHECKVISIBLE:", false, FlagInto(s.STARTMENUCHECKVISIBLE)},
+      {L"STARTMENUCHECKVALUE:", false, FlagInto(s.STARTMENUCHECKVALUE)},
+      {L"SHOWLINKCHANGEOPTION:", false, FlagInto(s.SHOWLINKCHANGEOPTION)},
+      {L"SHOWWELCOME:", false, FlagInto(s.SHOWWELCOME)},
+      {L"WELCOMEVERSION:", false, FlagInto(s.WELCOMEVERSION)},
       {L"HIRESOLUTIONSCALE:", false, [&](const std::wstring& v) { s.HIRESOLUTIONSCALE = ValueInteger(v); }},
       {L"USELANGUAGE:", false, [&](const std::wstring& v) { s.USELANGUAGE = LanguageFromValue(v); }},
       {L"SHOWANIMATION:", false, [&](const std::wstring& v) {
          if (!s.AnimationOff) s.AnimationWanted = TrimBlanks(v) == L"1";
        }},
-      {L"SHOWPROGRESSBAR:", false, flag(s.SHOWPROGRESSBAR)},
-      {L"FORCEOLDPROGRESSBAR:", false, flag(s.FORCEOLDPROGRESSBAR)},
-      {L"SHOWTASKPROGRESSBAR:", false, flag(s.SHOWTASKPROGRESSBAR)},
-      {L"DISABLELANGUAGE:", false, text(s.DISABLELANGUAGE)},
-      {L"MSGONFOLDERCHANGE:", false, text(s.MSGONFOLDERCHANGE)},
-      {L"MSGONSTARTUP:", false, text(s.MSGONSTARTUP)},
-      {L"MSGONSUCCESSEND:", false, text(s.MSGONSUCCESSEND)},
+      {L"SHOWPROGRESSBAR:", false, FlagInto(s.SHOWPROGRESSBAR)},
+      {L"FORCEOLDPROGRESSBAR:", false, FlagInto(s.FORCEOLDPROGRESSBAR)},
+      {L"SHOWTASKPROGRESSBAR:", false, FlagInto(s.SHOWTASKPROGRESSBAR)},
+      {L"DISABLELANGUAGE:", false, TextInto(s.DISABLELANGUAGE)},
+      {L"MSGONFOLDERCHANGE:", false, TextInto(s.MSGONFOLDERCHANGE)},
+      {L"MSGONSTARTUP:", false, TextInto(s.MSGONSTARTUP)},
+      {L"MSGONSUCCESSEND:", false, TextInto(s.MSGONSUCCESSEND)},
   };
   if (pass == 0) keys.push_back({L"GUITYPE:", false, [&](const std::wstring& v) { ReadGuiType(s, v); }});
   ForEachLine(s.Gui, lines, [&](const std::wstring& line) { ApplyKeys(line, keys); });
@@ -416,12 +379,6 @@ void ReadPublisherInfo(InstallerState& s, const std::vector<std::wstring>& lines
   }
 }
 
-void BlankUpgradeFolderLines(const SectionRange& r, std::vector<std::wstring>& lines) {
-  if (!r.found()) return;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n)
-    if (LineHas(lines[n - 1], L"<UPGRADEFOLDER>")) lines[n - 1].clear();
-}
-
 }  // namespace
 
 const wchar_t kMissingSectionsMessage[] =
@@ -490,11 +447,23 @@ std::vector<std::wstring> ReadSettings(int pass, InstallerState& s, std::vector<
   ReadMessageBlock(s.MsgOnStartupBlock, L"MSGONSTARTUP:", lines, s.MSGONSTARTUP);
   ReadMessageBlock(s.MsgOnFolderChangeBlock, L"MSGONFOLDERCHANGE:", lines, s.MSGONFOLDERCHANGE);
   ReadMessageBlock(s.MsgOnSuccessEndBlock, L"MSGONSUCCESSEND:", lines, s.MSGONSUCCESSEND);
-  if (pass == 0) return warnings;
+  const std::function<double()> randomFraction =
+      context.randomFraction ? context.randomFraction : ClockSeededFraction();
+  if (pass == 0) {
+    ReadMiscellaneous(0, s, lines, randomFraction);
+    return warnings;
+  }
   if (TrimBlanks(s.NAME).empty()) throw DefinitionProblem(kMissingNameMessage, false);
   s.ProgramId = MakeProgramId(s.NAME);
   s.UninstallerName = s.UNINSTALLSUPPORT == 1 ? L"Uninstall-" + s.ProgramId + L".exe" : std::wstring();
   if (s.UNINSTALLSUPPORT != 1 && s.TYPE != ProgramType::Patch) warnings.push_back(kNoUninstallerWarning);
+  try {
+    ReadMiscellaneous(1, s, lines, randomFraction);
+  } catch (DefinitionProblem& p) {
+    // The warning comes before the error on screen, so it must not be lost with the throw.
+    p.warningsBefore = warnings;
+    throw;
+  }
   ReadDisclaimer(s, lines);
   ReadRunPrograms(s, lines);
   ReadPublisherInfo(s, lines);

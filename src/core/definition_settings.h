@@ -1,12 +1,13 @@
 // The sections of the definition file and the settings of PROGRAMINFO,
-// PREREQUISITES, GUI, the message blocks and the small sections DISCLAIMER,
-// RUNPROGRAMS, UNINSTALLRUNPROGRAMS and PUBLISHERINFO.
+// PREREQUISITES, GUI, the message blocks, MISCELLANEOUS (definition_misc.h)
+// and the small sections DISCLAIMER, RUNPROGRAMS, UNINSTALLRUNPROGRAMS and PUBLISHERINFO.
 //
 //   section = start tag, settings and items, end tag      "<PROGRAMINFO>" ... "</PROGRAMINFO>"
 //   setting = KEY ":" value                                 found anywhere in the trimmed,
 //                                                           upper-cased line unless it must begin it
 // Every key is tried on every line of its section; a later line overwrites an
-// earlier one. The value is the trimmed line after the key, kept as it is
+// earlier one; a key standing only inside a longer key of the same section
+// ("INSTDIAG:" in "UNINSTDIAG:") does not count. The value is the trimmed line after the key, kept as it is
 // ("VERSION: 1" gives " 1") except where a setting says otherwise.
 #pragma once
 
@@ -21,18 +22,23 @@
 namespace tovak {
 
 // A definition file Setup cannot install from: the message, the exit code,
-// and whether it is a message box captioned "Error" rather than the notice window.
+// and whether it is a message box (with its caption) rather than the notice window.
 class DefinitionProblem : public std::exception {
  public:
-  DefinitionProblem(std::wstring message, bool errorBox, int exitCode = 2)
-      : message_(std::move(message)), errorBox_(errorBox), exitCode_(exitCode) {}
+  DefinitionProblem(std::wstring message, bool errorBox, int exitCode = 2, std::wstring caption = L"Error")
+      : message_(std::move(message)), caption_(std::move(caption)), errorBox_(errorBox), exitCode_(exitCode) {}
   const std::wstring& message() const { return message_; }
+  const std::wstring& caption() const { return caption_; }  // may be empty: a box without a caption
   bool errorBox() const { return errorBox_; }
   int exitCode() const { return exitCode_; }
   const char* what() const noexcept override { return "definition file problem"; }
 
+  // Warnings of the same read that Setup shows before this problem.
+  std::vector<std::wstring> warningsBefore;
+
  private:
   std::wstring message_;
+  std::wstring caption_;
   bool errorBox_;
   int exitCode_;
 };
@@ -41,6 +47,7 @@ struct SettingsContext {
   std::function<bool(const std::wstring&)> windowsMatches;  // MatchWindowsList on the running Windows
   uint32_t windowsMajor = 0;
   uint32_t windowsMinor = 0;
+  std::function<double()> randomFraction;  // uniform in [0, 1); empty: seeded from the clock when needed
 };
 
 extern const wchar_t kMissingSectionsMessage[];

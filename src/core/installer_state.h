@@ -50,6 +50,31 @@ struct RunProgramItem {
   bool runAsNonAdmin = false;
 };
 
+struct FileAssociationItem {
+  std::wstring extension;  // always with its leading full stop
+  std::wstring program, icon;
+};
+
+struct ModifyRightsItem {
+  std::wstring account;
+  bool add = false;  // false: the right is removed
+  std::wstring right;
+  bool noUninstall = false;  // the uninstaller leaves the change in place
+};
+
+struct TaskItem {
+  std::wstring name;
+  std::wstring text;  // every inner line, each after a CR LF
+  int appliesTo = 0;  // 0 all users, 1 administrators, 2 standard users
+  int nonAdminWhere = 0;
+};
+
+struct AclItem {
+  std::wstring name, when, appliesTo, mode, permission;
+  std::wstring object;  // without a trailing backslash
+  std::wstring customLine;
+};
+
 // Languages of the interface: 1 English ... 12 Russian; 999 lets the user choose; 0 the system's.
 constexpr int kLanguageChoose = 999;
 
@@ -107,6 +132,23 @@ struct InstallerState {
   // ---- MISCELLANEOUS defaults set with the others ----
   bool KEEPLOGFILE = true, SHOWSUCCESSFUL = true, FORCESHELLUPDATE = true;
   long long ALLOWINSTALLFILEMOVES = 30, AUTOKEEPEXTRAFILES = 0;
+
+  // ---- MISCELLANEOUS ----
+  bool AUDIOLOOP = false, AUDIOPLAY = false;  // first pass only
+  std::wstring OSDIAG;                        // first pass only
+  bool FONTNONADMIN = false, NABYPASSCHECKS = false;
+  std::wstring OPENPROGRAM, OPENREADME;  // their check boxes: OpenProgramChecked, OpenReadmeChecked
+  std::wstring OPENURLINSTALL, OPENURLUNINSTALL, SETINSTALLEDPATCH, SETINSTALLEDPATCHIFEXIST, ACCESSTL;
+  bool LINKUACADMIN = false, NANOUPGRADEADMIN = false, NOWRITETOVAKFILES = false;
+  bool ALWAYSREGISTER = true;  // only the values 0 and 1 change it
+  std::wstring INSTDIAG, UNINSTDIAG, ARPICON, UPDATECLOSEPROCESS;
+  long long REBOOT = 0, PROCESSCLOSEMODE = 1, UNINSTALLSHELLREFRESH = 0;
+  bool PROCESSCLOSEALL = false, NOVIRTUALSTOREPROCESS = false, NOSYSTEMRESTORE = false, INSTALLIU = true,
+       INSTALLINTERMEDIARY = false, ACLNOAUTORESTORE = false, ACLSHOWERROR = true, ACLFORCE64USE = false;
+  std::vector<FileAssociationItem> FileAssociationItems;
+  std::vector<ModifyRightsItem> ModifyRightsItems;
+  std::vector<TaskItem> TaskItems;
+  std::vector<AclItem> AclItems;
 
   // ---- small sections ----
   long long DisclaimerType = -1;

@@ -14,7 +14,7 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
   return lines;
 }
 
-const SettingsContext kWindows7{[](const std::wstring& list) { return list == L"7"; }, 6, 1};
+const SettingsContext kWindows7{[](const std::wstring& list) { return list == L"7"; }, 6, 1, {}};
 
 // Reads both passes as Setup does; the problem of a bad file, if any.
 std::wstring ReadBoth(const std::wstring& text, InstallerState& state, std::vector<std::wstring>* warnings = nullptr) {

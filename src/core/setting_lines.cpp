@@ -1,0 +1,71 @@
+#include "core/setting_lines.h"
+
+#include "core/setting_values.h"
+#include "core/text_case.h"
+
+namespace tovak {
+namespace {
+
+bool InsideLongerKey(const std::wstring& upper, std::size_t p, const std::wstring& key, const std::vector<Key>& table) {
+  for (const auto& other : table) {
+    std::wstring longer = other.key;
+    if (longer.size() <= key.size()) continue;
+    for (std::size_t at = longer.find(key); at != std::wstring::npos; at = longer.find(key, at + 1))
+      if (p >= at && upper.compare(p - at, longer.size(), longer) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::function<void(const std::wstring&)> FlagInto(bool& field) {
+  return [&field](const std::wstring& v) { field = ValueFlag(v); };
+}
+std::function<void(const std::wstring&)> NumberInto(long long& field) {
+  return [&field](const std::wstring& v) { field = ValueInteger(v); };
+}
+std::function<void(const std::wstring&)> TextInto(std::wstring& field) {
+  return [&field](const std::wstring& v) { field = v; };
+}
+std::function<void(const std::wstring&)> TrimmedInto(std::wstring& field) {
+  return [&field](const std::wstring& v) { field = TrimBlanks(v); };
+}
+
+bool FindKey(const std::wstring& line, const wchar_t* key, bool atStart, std::wstring& value,
+             const std::vector<Key>& table) {
+  std::wstring trimmed = TrimBlanks(line), upper = ToUpper(trimmed), k = key;
+  std::size_t p = upper.find(k);
+  while (p != std::wstring::npos && InsideLongerKey(upper, p, k, table)) p = upper.find(k, p + 1);
+  if (p == std::wstring::npos || (atStart && p != 0)) return false;
+  value = trimmed.substr(p + k.size());
+  return true;
+}
+
+bool LineHas(const std::wstring& line, const wchar_t* text) { return ToUpper(line).find(text) != std::wstring::npos; }
+
+void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys) {
+  std::wstring value;
+  for (const auto& k : keys)
+    if (FindKey(line, k.key, k.atStart, value, keys)) k.apply(value);
+}
+
+void ForEachLine(const SectionRange& r, const std::vector<std::wstring>& lines,
+                 const std::function<void(const std::wstring&)>& visit) {
+  if (!r.found()) return;
+  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) visit(lines[n - 1]);
+}
+
+void BlankUpgradeFolderLines(const SectionRange& r, std::vector<std::wstring>& lines) {
+  if (!r.found()) return;
+  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n)
+    if (LineHas(lines[n - 1], L"<UPGRADEFOLDER>")) lines[n - 1].clear();
+}
+
+std::size_t FindClosingLine(const std::vector<std::wstring>& lines, std::size_t open, const wchar_t* closing,
+                            std::size_t limit) {
+  for (std::size_t n = open + 1; n < lines.size() && n - open <= limit; ++n)
+    if (LineHas(lines[n], closing)) return n;
+  return kNoClosingLine;
+}
+
+}  // namespace tovak
