@@ -16,6 +16,17 @@ bool InsideLongerKey(const std::wstring& upper, std::size_t p, const std::wstrin
   return false;
 }
 
+// The value after `key` in a line given trimmed and upper-cased; false when the line lacks it.
+bool FindKeyIn(const std::wstring& trimmed, const std::wstring& upper, const wchar_t* key, bool atStart,
+               std::wstring& value, const std::vector<Key>& table) {
+  std::wstring k = key;
+  std::size_t p = upper.find(k);
+  while (p != std::wstring::npos && InsideLongerKey(upper, p, k, table)) p = upper.find(k, p + 1);
+  if (p == std::wstring::npos || (atStart && p != 0)) return false;
+  value = trimmed.substr(p + k.size());
+  return true;
+}
+
 }  // namespace
 
 std::function<void(const std::wstring&)> FlagInto(bool& field) {
@@ -33,20 +44,17 @@ std::function<void(const std::wstring&)> TrimmedInto(std::wstring& field) {
 
 bool FindKey(const std::wstring& line, const wchar_t* key, bool atStart, std::wstring& value,
              const std::vector<Key>& table) {
-  std::wstring trimmed = TrimBlanks(line), upper = ToUpper(trimmed), k = key;
-  std::size_t p = upper.find(k);
-  while (p != std::wstring::npos && InsideLongerKey(upper, p, k, table)) p = upper.find(k, p + 1);
-  if (p == std::wstring::npos || (atStart && p != 0)) return false;
-  value = trimmed.substr(p + k.size());
-  return true;
+  std::wstring trimmed = TrimBlanks(line);
+  return FindKeyIn(trimmed, ToUpper(trimmed), key, atStart, value, table);
 }
 
 bool LineHas(const std::wstring& line, const wchar_t* text) { return ToUpper(line).find(text) != std::wstring::npos; }
 
 void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys) {
-  std::wstring value;
+  // Trimmed and upper-cased once: a section's every key is tried on every line.
+  std::wstring trimmed = TrimBlanks(line), upper = ToUpper(trimmed), value;
   for (const auto& k : keys)
-    if (FindKey(line, k.key, k.atStart, value, keys)) k.apply(value);
+    if (FindKeyIn(trimmed, upper, k.key, k.atStart, value, keys)) k.apply(value);
 }
 
 void ForEachLine(const SectionRange& r, const std::vector<std::wstring>& lines,
