@@ -38,6 +38,11 @@ class System {
 
   virtual bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) = 0;
   virtual std::wstring CommandLine() = 0;
+  virtual std::wstring CurrentDirectory() = 0;  // no trailing backslash but at a drive root
+  virtual bool SetCurrentDirectory(const std::wstring& path) = 0;
+  // A resource of the running program: type as FindResourceW takes it ("#10"
+  // for RCDATA, or a name such as "INTERMEDIARY").
+  virtual bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual uint64_t TickCount() = 0;
 

@@ -99,6 +99,19 @@ bool MemorySystem::GetEnvironmentVariable(const std::wstring& name, std::wstring
   return false;
 }
 
+bool MemorySystem::SetCurrentDirectory(const std::wstring& path) {
+  if (!files_.IsFolder(path)) return false;
+  currentDirectory_ = path;
+  return true;
+}
+
+bool MemorySystem::ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) {
+  auto it = resources_.find({ToUpper(type), id});
+  if (it == resources_.end()) return false;
+  bytes = it->second;
+  return true;
+}
+
 bool MemorySystem::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {
   if (!IsCp1252(codePage)) return false;
   text.clear();

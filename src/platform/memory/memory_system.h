@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_case.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/system.h"
 
@@ -32,6 +33,7 @@ class MemorySystem final : public System {
   const std::vector<RestartRequest>& Restarts() const { return restarts_; }
   void SetEnvironment(const std::wstring& name, const std::wstring& value) { environment_[name] = value; }
   void SetCommandLine(const std::wstring& text) { commandLine_ = text; }
+  void SetResource(const std::wstring& type, uint16_t id, const std::string& bytes) { resources_[{ToUpper(type), id}] = bytes; }
   bool RedirectionDisabled() const { return redirectionDisabled_; }
 
   // --- System ---
@@ -45,6 +47,9 @@ class MemorySystem final : public System {
   SysError ExitWindows(uint32_t flags, uint32_t reason) override;
   bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) override;
   std::wstring CommandLine() override { return commandLine_; }
+  std::wstring CurrentDirectory() override { return currentDirectory_; }
+  bool SetCurrentDirectory(const std::wstring& path) override;
+  bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) override;
   void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
   uint64_t TickCount() override { return clock_; }
   bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
@@ -63,6 +68,8 @@ class MemorySystem final : public System {
   std::map<std::wstring, std::wstring> environment_;
   std::wstring commandLine_ = L"\"C:\\Setup.exe\"";
   uint64_t clock_ = 1000;
+  std::wstring currentDirectory_ = L"C:\\";
+  std::map<std::pair<std::wstring, uint16_t>, std::string> resources_;
 };
 
 // The in-memory machine: its file system and system, wired together.

@@ -8,3 +8,4 @@
 
 #undef GetEnvironmentVariable
 #undef ExitWindows
+#undef SetCurrentDirectory

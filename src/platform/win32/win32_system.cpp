@@ -151,6 +151,28 @@ bool Win32System::GetEnvironmentVariable(const std::wstring& name, std::wstring&
 
 std::wstring Win32System::CommandLine() { return GetCommandLineW(); }
 
+std::wstring Win32System::CurrentDirectory() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return std::wstring();
+  std::wstring path(size, L'\0');
+  path.resize(GetCurrentDirectoryW(size, &path[0]));
+  return path;
+}
+
+bool Win32System::SetCurrentDirectory(const std::wstring& path) { return SetCurrentDirectoryW(path.c_str()) != FALSE; }
+
+bool Win32System::ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) {
+  bytes.clear();
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type.c_str());
+  if (!found) return false;
+  DWORD size = SizeofResource(nullptr, found);
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return false;
+  bytes.assign(static_cast<const char*>(data), size);
+  return true;
+}
+
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 uint64_t Win32System::TickCount() {
