@@ -135,6 +135,22 @@ TEST_F(Win32SystemTest, CommandLineNamesThisProgram) {
   EXPECT_NE(Lower(system_.CommandLine()).find(L"tovak_wine_tests"), std::wstring::npos);
 }
 
+TEST_F(Win32SystemTest, OwnResourcesAndTheCurrentDirectory) {
+  std::string bytes;
+  ASSERT_TRUE(system_.ReadOwnResource(L"#10", 17, bytes));
+  EXPECT_EQ(bytes.substr(0, 8), "packed\r\n");
+  EXPECT_FALSE(system_.ReadOwnResource(L"#10", 18, bytes));
+  EXPECT_FALSE(system_.ReadOwnResource(L"INTERMEDIARY", 12, bytes));
+
+  std::wstring before = system_.CurrentDirectory();
+  wchar_t windows[MAX_PATH + 1] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  ASSERT_TRUE(system_.SetCurrentDirectory(windows));
+  EXPECT_EQ(system_.CurrentDirectory(), windows);
+  EXPECT_FALSE(system_.SetCurrentDirectory(std::wstring(windows) + L"\\no-such-folder"));
+  EXPECT_TRUE(system_.SetCurrentDirectory(before));
+}
+
 TEST_F(Win32SystemTest, TickCountCountsMillisecondsAcrossASleep) {
   uint64_t before = system_.TickCount();
   system_.Sleep(100);
