@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/definition_settings.h"
 #include "core/text_codec.h"
 #include "platform/memory/memory_system.h"
@@ -84,6 +86,60 @@ TEST_F(DefinitionLoader, EncodingConditionsAndDiagnosticCopies) {
   std::string kept = m.files.Content(L"C:\\Pkg\\Tovakset-noenc-afterprocessing.dat");
   EXPECT_EQ(all, ByteOrderMark(kCpUtf16Be) + EncodeUnicode(kCpUtf16Be, text));
   EXPECT_EQ(kept, ByteOrderMark(kCpUtf16Be) + EncodeUnicode(kCpUtf16Be, L"<PROGRAMINFO>\r\nNAME: \u65E5\u672C\r\n"));
+}
+
+}  // namespace
+}  // namespace tovak
+
+namespace tovak {
+namespace {
+
+// A few thousand damaged packages through the whole reader: each one either
+// reads or ends with a defined problem and exit code 1 or 2, never anything else.
+TEST(DefinitionReaderRobustness, DamagedPackagesReadOrFailWithADefinedProblem) {
+  const std::wstring text =
+      L"<PROGRAMINFO>\r\nNAME: Demo\r\nVERSION: 1.0\r\nTYPE: APPWITHUPGRADE\r\nUPGRADETHIS: Old <RUN> x.exe\r\n"
+      L"</PROGRAMINFO>\r\n<PREREQUISITES>\r\nHD: 10M\r\nVIDEORES: 800x600\r\nCUSTOMPREREQUISITE: rt\r\n"
+      L"REGISTRY: HKLM\\x<VALUE>v<TYPE>DWORD<IF>>1\r\nIFCONDITION: OS-7\r\nFILE: a.dll\r\n/IFCONDITION\r\n"
+      L"/CUSTOMPREREQUISITE\r\n</PREREQUISITES>\r\n<GUI>\r\nGUITYPE: WIZARD4\r\nMSGONSTARTUP: Hi\r\nthere\r\n"
+      L"/ENDMSGONSTARTUP\r\n</GUI>\r\n<INSTALL>\r\nbin\\a.exe <TO> <PROGRAMFOLDER>\\a.exe\r\n</INSTALL>\r\n"
+      L"<MISCELLANEOUS>\r\nMODIFYRIGHTS: Users <TYPE> ADD <RIGHT> SeBatchLogonRight\r\nTASKSCHEDULERITEM: t\r\n"
+      L"APPLIESTO: ALL\r\n/TASKSCHEDULERITEM\r\nACLITEM: a\r\nACLOBJECT: C:\\x\\\r\n/ACLITEM\r\n"
+      L"FILETYPEASSOCIATE: .dmo <WITH> a.exe <ICON> a.exe,1\r\n</MISCELLANEOUS>\r\n";
+  const std::string scrambled = ScrambleDefinition(ByteOrderMark(kCpUtf16Le) + EncodeUnicode(kCpUtf16Le, text));
+  std::mt19937 random(2026);
+  int read = 0, refused = 0;
+  for (int round = 0; round < 2500; ++round) {
+    std::string bytes = scrambled;
+    for (int e = 1 + static_cast<int>(random() % 6); e > 0 && !bytes.empty(); --e) {
+      std::size_t at = random() % bytes.size();
+      switch (random() % 3) {
+        case 0: bytes[at] = static_cast<char>(random()); break;
+        case 1: bytes.erase(at, 1 + random() % 40); break;
+        default: bytes.insert(at, bytes.substr(random() % bytes.size(), 1 + random() % 40)); break;
+      }
+    }
+    MemoryMachine m;
+    UnicodeFile files({m.files, m.system});
+    m.system.SetResource(L"#10", 17, bytes);
+    DefinitionLoadInput input;
+    input.windowsMatches = [](const std::wstring& list) { return list == L"7"; };
+    try {
+      DefinitionLines d = LoadDefinitionFile(files, m.system, input);
+      InstallerState state;
+      FindSections(state, d.lines);
+      SettingsContext context{input.windowsMatches, 6, 1, [] { return 0.5; }};
+      ReadSettings(0, state, d.lines, context);
+      ReadSettings(1, state, d.lines, context);
+      ++read;
+    } catch (const DefinitionProblem& p) {
+      ASSERT_TRUE(p.exitCode() == 1 || p.exitCode() == 2) << "round " << round;
+      ASSERT_FALSE(p.message().empty()) << "round " << round;
+      ++refused;
+    }
+  }
+  EXPECT_GT(read, 0);     // the damage leaves some packages readable
+  EXPECT_GT(refused, 0);  // and breaks others in the defined ways
 }
 
 }  // namespace
