@@ -5,16 +5,13 @@
 #include <sstream>
 
 #include "core/definition_settings.h"
+#include "support/test_helpers.h"
 
 namespace tovak {
 namespace {
 
-std::vector<std::wstring> Lines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wistringstream in(text);
-  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Lines;
+
 
 std::wstring WithMisc(const std::wstring& body, const std::wstring& programInfo = L"NAME:Demo\n") {
   return L"<PROGRAMINFO>\n" + programInfo + L"</PROGRAMINFO>\n<INSTALL>\n</INSTALL>\n<MISCELLANEOUS>\n" + body +

@@ -1,4 +1,5 @@
 #include "core/definition_settings.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,8 @@
 namespace tovak {
 namespace {
 
-std::vector<std::wstring> Lines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::wistringstream in(text);
-  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Lines;
+
 
 const SettingsContext kWindows7{[](const std::wstring& list) { return list == L"7"; }, 6, 1, {}};
 

@@ -5,12 +5,14 @@
 #include "core/paths.h"
 #include "platform/memory/memory_system.h"
 #include "services/unicode_file.h"
+#include "support/test_helpers.h"
 
 namespace tovak {
 namespace {
 
 using platform::FsOp;
 using platform::MemoryMachine;
+using testing::Caught;
 
 class FileLayerFaults : public ::testing::Test {
  protected:
@@ -35,14 +37,6 @@ class FileLayerFaults : public ::testing::Test {
   UnicodeFile layer;
 };
 
-NumberedError Caught(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const NumberedError& e) {
-    return e;
-  }
-  return NumberedError(0, L"", L"no error");
-}
 
 TEST_F(FileLayerFaults, LongPathPrefixAtTheRightLengths) {
   layer.SetDestinationPrefixing(true);

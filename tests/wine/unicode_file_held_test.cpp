@@ -7,18 +7,11 @@
 #include "services/unicode_file.h"
 #include "support/held_file.h"
 #include "support/scratch.h"
+#include "support/test_helpers.h"
 
 namespace tovak::testing {
 namespace {
 
-NumberedError Caught(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const NumberedError& e) {
-    return e;
-  }
-  return NumberedError(0, L"", L"no error");
-}
 
 TEST(FileHeldByAnotherProcess, GivesTheLayersErrorsAndLosesNothing) {
   std::unique_ptr<TestMachine> machine = MakeTestMachine(MachineKind::Real);
