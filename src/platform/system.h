@@ -38,6 +38,7 @@ class System {
 
   virtual bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) = 0;
   virtual std::wstring CommandLine() = 0;
+  virtual std::wstring TempFolder() = 0;  // GetTempPathW, without its trailing backslash
   virtual std::wstring CurrentDirectory() = 0;  // no trailing backslash but at a drive root
   virtual bool SetCurrentDirectory(const std::wstring& path) = 0;
   // A resource of the running program: type as FindResourceW takes it ("#10"

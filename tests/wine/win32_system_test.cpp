@@ -149,6 +149,11 @@ TEST_F(Win32SystemTest, OwnResourcesAndTheCurrentDirectory) {
   EXPECT_EQ(system_.CurrentDirectory(), windows);
   EXPECT_FALSE(system_.SetCurrentDirectory(std::wstring(windows) + L"\\no-such-folder"));
   EXPECT_TRUE(system_.SetCurrentDirectory(before));
+
+  std::wstring temp = system_.TempFolder();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_NE(temp.back(), L'\\');
+  EXPECT_NE(GetFileAttributesW(temp.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 TEST_F(Win32SystemTest, TickCountCountsMillisecondsAcrossASleep) {

@@ -99,6 +99,12 @@ bool MemorySystem::GetEnvironmentVariable(const std::wstring& name, std::wstring
   return false;
 }
 
+std::wstring MemorySystem::TempFolder() {
+  std::wstring temp;
+  GetEnvironmentVariable(L"TEMP", temp);
+  return temp;
+}
+
 bool MemorySystem::SetCurrentDirectory(const std::wstring& path) {
   if (!files_.IsFolder(path)) return false;
   currentDirectory_ = path;

@@ -47,6 +47,7 @@ class MemorySystem final : public System {
   SysError ExitWindows(uint32_t flags, uint32_t reason) override;
   bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) override;
   std::wstring CommandLine() override { return commandLine_; }
+  std::wstring TempFolder() override;
   std::wstring CurrentDirectory() override { return currentDirectory_; }
   bool SetCurrentDirectory(const std::wstring& path) override;
   bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) override;

@@ -151,6 +151,14 @@ bool Win32System::GetEnvironmentVariable(const std::wstring& name, std::wstring&
 
 std::wstring Win32System::CommandLine() { return GetCommandLineW(); }
 
+std::wstring Win32System::TempFolder() {
+  wchar_t buffer[MAX_PATH + 2] = {};
+  DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  std::wstring path(buffer, length <= MAX_PATH + 1 ? length : 0);
+  if (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
 std::wstring Win32System::CurrentDirectory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return std::wstring();

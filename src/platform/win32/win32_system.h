@@ -19,6 +19,7 @@ class Win32System final : public System {
 
   bool GetEnvironmentVariable(const std::wstring& name, std::wstring& value) override;
   std::wstring CommandLine() override;
+  std::wstring TempFolder() override;
   std::wstring CurrentDirectory() override;
   bool SetCurrentDirectory(const std::wstring& path) override;
   bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) override;
