@@ -21,11 +21,22 @@ fi
 trap '(. "$run_dir/wine-env.sh" && "$WINESERVER" -k) >/dev/null 2>&1 || true' EXIT
 
 echo "demo: running under Wine from $run_dir (the first run creates its prefix)"
+. "$run_dir/wine-env.sh"
+"$TOVAK_SOURCE_DIR/scripts/wine-prefix.sh" ensure
+# The demo package as a folder package of the builder: Setup.exe with the
+# definition file and the builder's flag file beside it.
+package="$WINEPREFIX/drive_c/TovakDemo"
+rm -rf "$package" && mkdir -p "$package"
+cp "$run_dir/bin/Setup.exe" examples/demo/* "$package/"
+: >"$package/bp-tovaksetflag.dat"
+runner="$(pwd)/$run_dir/wine-run"
 failed=0
-for program in Setup TovakUninstaller; do
-  code=0
-  "$run_dir/wine-run" "$run_dir/bin/$program.exe" || code=$?
-  echo "demo: $program.exe exited with $code"
-  [ "$code" -eq 0 ] || failed=1
-done
+code=0
+(cd "$package" && "$runner" Setup.exe /SILENT) || code=$?
+echo "demo: Setup.exe /SILENT read the demo package's definition file and exited with $code"
+[ "$code" -eq 0 ] || failed=1
+code=0
+"$run_dir/wine-run" "$run_dir/bin/TovakUninstaller.exe" || code=$?
+echo "demo: TovakUninstaller.exe exited with $code"
+[ "$code" -eq 0 ] || failed=1
 exit "$failed"
