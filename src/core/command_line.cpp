@@ -1,14 +1,10 @@
 #include "core/command_line.h"
 
+#include "core/setting_values.h"
 #include "core/text_case.h"
 
 namespace tovak {
 namespace {
-
-std::wstring Trim(const std::wstring& s) {
-  std::size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-  return a == std::wstring::npos ? std::wstring() : s.substr(a, b - a + 1);
-}
 
 const wchar_t kDefinitionName[] = L"TOVAKSET.DAT";
 constexpr std::size_t kDefinitionNameLength = 12;
@@ -18,7 +14,7 @@ constexpr std::size_t kDefinitionNameLength = 12;
 const wchar_t kCommandLineHelpCaption[] = L"Installer Command-Line Help";
 
 ProgramAndArguments SplitProgramAndArguments(const std::wstring& commandLine) {
-  std::wstring text = Trim(commandLine);
+  std::wstring text = TrimBlanks(commandLine);
   std::size_t end;
   if (!text.empty() && text[0] == L'"') {
     std::size_t close = text.find(L'"', 1);
@@ -28,7 +24,7 @@ ProgramAndArguments SplitProgramAndArguments(const std::wstring& commandLine) {
     end = text.find(L' ', dot == std::wstring::npos ? 0 : dot);
     if (end == std::wstring::npos) end = text.size();
   }
-  return {text.substr(0, end), Trim(text.substr(end))};
+  return {text.substr(0, end), TrimBlanks(text.substr(end))};
 }
 
 SetupCommandLine ParseCommandLine(const std::wstring& commandLineIn, const std::wstring& setupFolder,
@@ -47,14 +43,14 @@ SetupCommandLine ParseCommandLine(const std::wstring& commandLineIn, const std::
     result.switchText = arguments;
     return result;
   }
-  std::wstring folder = Trim(arguments.substr(0, at));
+  std::wstring folder = TrimBlanks(arguments.substr(0, at));
   std::wstring rest = arguments.substr(at + kDefinitionNameLength);
   // A path with blanks comes in quotation marks; they belong to neither part.
   if (!folder.empty() && folder[0] == L'"') folder.erase(0, 1);
   if (!rest.empty() && rest[0] == L'"') rest.erase(0, 1);
   if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   result.sourceFolder = folder;
-  result.switchText = Trim(rest);
+  result.switchText = TrimBlanks(rest);
   result.definitionPathGiven = true;
   return result;
 }
@@ -79,11 +75,11 @@ std::wstring FolderFromSwitches(const std::wstring& s, bool& given) {
   std::size_t start = p + 3;
   if (start < s.size() && s[start] == L'"') {
     std::size_t close = s.find(L'"', start + 2);
-    if (close != std::wstring::npos) return Trim(s.substr(start + 1, close - start - 1));
+    if (close != std::wstring::npos) return TrimBlanks(s.substr(start + 1, close - start - 1));
   }
   std::size_t slash = s.find(L'/', p + 1);
-  if (slash != std::wstring::npos) return Trim(s.substr(start, slash - start));
-  return Trim(s.substr(start));
+  if (slash != std::wstring::npos) return TrimBlanks(s.substr(start, slash - start));
+  return TrimBlanks(s.substr(start));
 }
 
 std::wstring CommandLineHelpText() {

@@ -1,5 +1,6 @@
 #include "core/definition_file.h"
 
+#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/text_codec.h"
 
@@ -9,29 +10,18 @@ namespace {
 constexpr std::size_t kPumpEvery = 1 << 16;
 constexpr std::size_t kMaxUpgradeLines = 999;
 
-std::wstring TrimmedUpper(const std::wstring& s) {
-  std::size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-  return a == std::wstring::npos ? std::wstring() : ToUpper(s.substr(a, b - a + 1));
-}
+}  // namespace
 
-std::wstring Trim(const std::wstring& s) {
-  std::size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-  return a == std::wstring::npos ? std::wstring() : s.substr(a, b - a + 1);
-}
-
-// "OS-XP, OS-7" gives "XP,7": the pieces between the "OS-" prefixes, trimmed and joined.
-std::wstring ConditionList(const std::wstring& value) {
+std::wstring WindowsConditionList(const std::wstring& value) {
   std::wstring upper = ToUpper(value), joined;
   std::size_t start = 0;
   for (;;) {
     std::size_t next = upper.find(L"OS-", start);
-    joined += Trim(upper.substr(start, next == std::wstring::npos ? std::wstring::npos : next - start));
+    joined += TrimBlanks(upper.substr(start, next == std::wstring::npos ? std::wstring::npos : next - start));
     if (next == std::wstring::npos) return joined;
     start = next + 3;
   }
 }
-
-}  // namespace
 
 const wchar_t kScrambleMarker[] = L"TovakSetDef1";
 
@@ -90,9 +80,9 @@ std::vector<std::wstring> ApplyWindowsConditions(const std::vector<std::wstring>
   std::vector<std::wstring> kept;
   bool skip = false, inBlock = false;
   for (const auto& line : lines) {
-    std::wstring upper = TrimmedUpper(line);
+    std::wstring upper = ToUpper(TrimBlanks(line));
     if (upper.rfind(L"IFCONDITION:", 0) == 0) {
-      std::wstring list = ConditionList(upper.substr(12));
+      std::wstring list = WindowsConditionList(upper.substr(12));
       if (!list.empty() && !windowsMatches(list)) skip = true;
       inBlock = true;
     }

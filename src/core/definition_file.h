@@ -51,6 +51,10 @@ DefinitionCopy ChooseDefinitionCopy(const DefinitionCopyFacts& facts);
 // not a line.
 std::vector<std::wstring> CutDefinitionLines(const std::wstring& text);
 
+// The Windows list of an "IFCONDITION:" value: "OS-XP, OS-7" gives "XP,7",
+// the pieces between the "OS-" prefixes, trimmed and joined.
+std::wstring WindowsConditionList(const std::wstring& value);
+
 // Keeps the lines outside false "IFCONDITION:" blocks; the condition lines
 // themselves are never kept. `windowsMatches` tests a Windows list without
 // its "OS-" prefixes ("XP,7").

@@ -1,5 +1,6 @@
 #include "core/definition_settings.h"
 
+#include "core/definition_file.h"
 #include "core/definition_misc.h"
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
@@ -167,12 +168,7 @@ std::size_t ReadCustomPrerequisite(InstallerState& s, const std::vector<std::wst
   for (std::size_t n = open + 1; n < close; ++n) {
     std::wstring upper = ToUpper(TrimBlanks(lines[n]));
     if (upper.rfind(L"IFCONDITION:", 0) == 0) {
-      std::wstring list;
-      for (std::size_t a = 12, b; a <= upper.size(); a = b + 3) {
-        b = upper.find(L"OS-", a);
-        list += TrimBlanks(upper.substr(a, b == std::wstring::npos ? std::wstring::npos : b - a));
-        if (b == std::wstring::npos) break;
-      }
+      std::wstring list = WindowsConditionList(upper.substr(12));
       skipping = !list.empty() && !context.windowsMatches(list);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/setting_values.h"
 #include "core/text_case.h"
 
 namespace tovak {
@@ -16,11 +17,6 @@ const uint32_t kServer2019Releases[] = {17763};
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 bool Begins(const std::wstring& text, const std::wstring& part) { return text.rfind(part, 0) == 0; }
-
-std::wstring Trim(const std::wstring& s) {
-  std::size_t a = s.find_first_not_of(L" \t\r\n"), b = s.find_last_not_of(L" \t\r\n");
-  return a == std::wstring::npos ? std::wstring() : s.substr(a, b - a + 1);
-}
 
 struct Running {
   const WindowsVersion& v;
@@ -124,7 +120,7 @@ std::vector<std::wstring> SplitEntries(const std::wstring& upperList) {
   std::size_t start = 0;
   for (;;) {
     std::size_t comma = upperList.find(L',', start);
-    entries.push_back(Trim(upperList.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
+    entries.push_back(TrimBlanks(upperList.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
     if (comma == std::wstring::npos) return entries;
     start = comma + 1;
   }
@@ -143,7 +139,7 @@ long long LeadingNumber(const std::wstring& text) {
 }
 
 bool MatchWindowsList(const std::wstring& list, const WindowsVersion& windows, bool is64BitWindows) {
-  if (Trim(list).empty() || windows.major == 0) return false;
+  if (TrimBlanks(list).empty() || windows.major == 0) return false;
   std::wstring upper = ToUpper(list);
   std::vector<std::wstring> entries = SplitEntries(upper);
   BuildFamily families[3] = {{kWindows10Releases, 7, 10240, {}},
