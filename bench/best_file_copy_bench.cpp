@@ -8,6 +8,7 @@
 
 #include "core/paths.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #include "services/unicode_file.h"
 
@@ -50,7 +51,8 @@ int wmain() {
   CreateDirectoryW(root.c_str(), nullptr);
   tovak::platform::Win32FileSystem files;
   tovak::platform::Win32System system;
-  UnicodeFile layer({files, system});
+  tovak::platform::Win32Registry registry;
+  UnicodeFile layer({files, system, registry});
   layer.SetLongPathMode(true);
 
   std::wstring big = root + L"\\big.bin";

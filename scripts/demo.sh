@@ -23,20 +23,22 @@ trap '(. "$run_dir/wine-env.sh" && "$WINESERVER" -k) >/dev/null 2>&1 || true' EX
 echo "demo: running under Wine from $run_dir (the first run creates its prefix)"
 . "$run_dir/wine-env.sh"
 "$TOVAK_SOURCE_DIR/scripts/wine-prefix.sh" ensure
-# The demo package as a folder package of the builder: Setup.exe with the
-# definition file and the builder's flag file beside it.
+# The demo package packed by the builder: one Setup.exe that carries the
+# definition file, and the files it installs beside it.
 package="$WINEPREFIX/drive_c/TovakDemo"
-rm -rf "$package" && mkdir -p "$package"
-cp "$run_dir/bin/Setup.exe" examples/demo/* "$package/"
-: >"$package/bp-tovaksetflag.dat"
+rm -rf "$package"
 runner="$(pwd)/$run_dir/wine-run"
+"$runner" "$run_dir/bin/tovak-pack.exe" examples/demo/Tovakset.dat "$package"
+echo "demo: tovak-pack.exe packed examples/demo into $package"
 failed=0
 code=0
 (cd "$package" && "$runner" Setup.exe /SILENT) || code=$?
-echo "demo: Setup.exe /SILENT read the demo package's definition file and exited with $code"
-[ "$code" -eq 0 ] || failed=1
+said=$(find "$WINEPREFIX/drive_c/users" -name tovakreturnerror.dat -newer "$package/Setup.exe" -exec cat {} \; 2>/dev/null | tr -d '\r')
+echo "demo: Setup.exe /SILENT exited with $code${said:+: $said}"
+# Until the install engine is built, Setup ends a good package with 28 and says so.
+case "$code" in 0|28) ;; *) failed=1 ;; esac
 code=0
-"$run_dir/wine-run" "$run_dir/bin/TovakUninstaller.exe" || code=$?
+"$runner" "$run_dir/bin/TovakUninstaller.exe" || code=$?
 echo "demo: TovakUninstaller.exe exited with $code"
 [ "$code" -eq 0 ] || failed=1
 exit "$failed"

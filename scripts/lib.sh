@@ -21,3 +21,16 @@ can_run_32bit() {
 runnable_windows_build() {
   if can_run_32bit; then echo build/win32; else echo build/win64; fi
 }
+
+# A display number no X server uses yet.
+free_display() {
+  local display=$(( 90 + RANDOM % 400 ))
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  echo "$display"
+}
+
+# Waits (up to five seconds) until the X server of a display listens.
+wait_for_display() {
+  local _
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$1" ] && return 0; sleep 0.1; done
+}

@@ -25,9 +25,16 @@ echo "== Windows tests under Wine ($wine_build)"
 (
   . "$wine_build/wine-env.sh"
   scripts/wine-prefix.sh ensure
+  # The window tests draw on a virtual display. Wine's desktop takes the display
+  # of the first program of the wineserver, so the display comes first.
+  display=$(free_display)
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display"
+  wait_for_display "$display"
   # One wineserver for the whole run, so no test pays its start; only ours is ended.
   "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
-  trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+  trap '"$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
   # Wine's own services start with the first program and outlive it; started
   # here, they do not hold on to the output pipes of the tests.
   "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null

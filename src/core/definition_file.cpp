@@ -75,12 +75,12 @@ std::vector<std::wstring> CutDefinitionLines(const std::wstring& text) {
   return lines;
 }
 
-std::vector<std::wstring> ApplyWindowsConditions(const std::vector<std::wstring>& lines,
-                                                 const std::function<bool(const std::wstring&)>& windowsMatches) {
-  std::vector<std::wstring> kept;
+std::vector<std::size_t> KeptLineIndices(const std::vector<std::wstring>& lines,
+                                         const std::function<bool(const std::wstring&)>& windowsMatches) {
+  std::vector<std::size_t> kept;
   bool skip = false, inBlock = false;
-  for (const auto& line : lines) {
-    std::wstring upper = ToUpper(TrimBlanks(line));
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    std::wstring upper = ToUpper(TrimBlanks(lines[n]));
     if (upper.rfind(L"IFCONDITION:", 0) == 0) {
       std::wstring list = WindowsConditionList(upper.substr(12));
       if (!list.empty() && !windowsMatches(list)) skip = true;
@@ -91,11 +91,18 @@ std::vector<std::wstring> ApplyWindowsConditions(const std::vector<std::wstring>
       inBlock = true;
     }
     if (!skip && !inBlock) {
-      kept.push_back(line);
+      kept.push_back(n);
     } else if (inBlock) {
       inBlock = false;
     }
   }
+  return kept;
+}
+
+std::vector<std::wstring> ApplyWindowsConditions(const std::vector<std::wstring>& lines,
+                                                 const std::function<bool(const std::wstring&)>& windowsMatches) {
+  std::vector<std::wstring> kept;
+  for (std::size_t n : KeptLineIndices(lines, windowsMatches)) kept.push_back(lines[n]);
   return kept;
 }
 

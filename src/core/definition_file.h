@@ -60,6 +60,11 @@ std::wstring WindowsConditionList(const std::wstring& value);
 // its "OS-" prefixes ("XP,7").
 std::vector<std::wstring> ApplyWindowsConditions(const std::vector<std::wstring>& lines,
                                                  const std::function<bool(const std::wstring&)>& windowsMatches);
+// The same choice as 0-based indices into `lines`: entry k is where kept line
+// k + 1 stands in the file, so a problem found on a kept line can name the
+// file's own line.
+std::vector<std::size_t> KeptLineIndices(const std::vector<std::wstring>& lines,
+                                         const std::function<bool(const std::wstring&)>& windowsMatches);
 
 // The raw lines from "<UPGRADEFILES>" up to "</UPGRADEFILES>": at most 999
 // kept, and a count that is -1 without such a section and counts the start
@@ -77,6 +82,7 @@ struct DefinitionLines {
   std::vector<std::wstring> lines;     // kept ("/DATDIAG2"); DefinitionLines
   int encoding = 0;
   UpgradeSection upgrade;
+  bool fromResource = false;  // read from the copy embedded in Setup.exe, not from a folder package
 };
 
 // Steps after decoding: `text` is the decoded definition text, `encoding` its code page.

@@ -212,13 +212,18 @@ void ReadFullPass(InstallerState& s, const std::vector<std::wstring>& lines, con
   const SectionRange& r = s.Miscellaneous;
   if (!r.found()) return;
   for (std::size_t n = static_cast<std::size_t>(r.start); n + 1 < static_cast<std::size_t>(r.end) && n < lines.size(); ++n) {
-    ApplyKeys(lines[n], keys);
-    if (LineHas(lines[n], L"FILETYPEASSOCIATE:")) ReadFileAssociation(s, lines[n]);
-    if (LineHas(lines[n], L"MODIFYRIGHTS:")) ReadModifyRights(s, lines[n]);
-    if (LineHas(lines[n], L"TASKSCHEDULERITEM:"))
-      n = ReadTaskItem(s, lines, n);
-    else if (LineHas(lines[n], L"ACLITEM:"))
-      n = ReadAclItem(s, lines, n);
+    try {
+      ApplyKeys(lines[n], keys);
+      if (LineHas(lines[n], L"FILETYPEASSOCIATE:")) ReadFileAssociation(s, lines[n]);
+      if (LineHas(lines[n], L"MODIFYRIGHTS:")) ReadModifyRights(s, lines[n]);
+      if (LineHas(lines[n], L"TASKSCHEDULERITEM:"))
+        n = ReadTaskItem(s, lines, n);
+      else if (LineHas(lines[n], L"ACLITEM:"))
+        n = ReadAclItem(s, lines, n);
+    } catch (DefinitionProblem& p) {
+      p.SetLineIfUnknown(static_cast<int>(n) + 1);
+      throw;
+    }
   }
 }
 

@@ -66,8 +66,10 @@ UpgradeTarget UpgradeTargetFromValue(const std::wstring& value) {
 void ReadProgramInfo(InstallerState& s, const std::vector<std::wstring>& lines) {
   s.UpgradeTargets.clear();
   const std::vector<Key> keys = {
-      {L"NAME:", true, [&](const std::wstring& v) { s.NAME = v; }},
-      {L"VERSION:", true, [&](const std::wstring& v) { s.VERSION = TrimBlanks(v).empty() ? std::wstring() : L" " + v; }},
+      // The name and version name folders, keys and the log: the blank usually
+      // written after the colon is not part of them.
+      {L"NAME:", true, [&](const std::wstring& v) { s.NAME = TrimBlanks(v); }},
+      {L"VERSION:", true, [&](const std::wstring& v) { s.VERSION = TrimBlanks(v).empty() ? std::wstring() : L" " + TrimBlanks(v); }},
       {L"INITIALFOLDER:", false, [&](const std::wstring& v) { s.INITIALFOLDER = TrimBlanks(v); }},
       {L"INITIALBASEPATH:", false, [&](const std::wstring& v) { s.INITIALBASEPATH = TrimBlanks(v); }},
       {L"UNINSTALLSUPPORT:", false, [&](const std::wstring& v) { s.UNINSTALLSUPPORT = ValueInteger(v); }},
@@ -232,15 +234,20 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
   const SectionRange& r = s.Prerequisites;
   if (!r.found()) return;
   for (std::size_t n = static_cast<std::size_t>(r.start); n + 1 < static_cast<std::size_t>(r.end) && n < lines.size(); ++n) {
-    if (LineHas(lines[n], L"CUSTOMPREREQUISITE:")) {
-      n = ReadCustomPrerequisite(s, lines, n, context);
-      continue;
+    try {
+      if (LineHas(lines[n], L"CUSTOMPREREQUISITE:")) {
+        n = ReadCustomPrerequisite(s, lines, n, context);
+        continue;
+      }
+      ApplyKeys(lines[n], keys);
+      long long backup = s.ADMINBYNONADMINBACKUP;
+      if (backup != 0 && backup != 2 && backup != 3)
+        throw DefinitionProblem(L"Tovakset.dat error: The ADMINBYNONADMINBACKUP setting can only be a 0, 2, or 3. "
+                                L"See help for further info.", true);
+    } catch (DefinitionProblem& p) {
+      p.SetLineIfUnknown(static_cast<int>(n) + 1);
+      throw;
     }
-    ApplyKeys(lines[n], keys);
-    long long backup = s.ADMINBYNONADMINBACKUP;
-    if (backup != 0 && backup != 2 && backup != 3)
-      throw DefinitionProblem(L"Tovakset.dat error: The ADMINBYNONADMINBACKUP setting can only be a 0, 2, or 3. "
-                              L"See help for further info.", true);
   }
 }
 
@@ -381,6 +388,8 @@ const wchar_t kMissingSectionsMessage[] =
     L"Setup Error: The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> sections.  Setup aborted.";
 const wchar_t kMissingNameMessage[] =
     L"Tovakset.dat error: You are missing the required NAME statement in the <PROGRAMINFO> section.";
+const wchar_t kMissingValuesMessage[] =
+    L"Setup Error: The Setup definition file is missing some of the values it needs. Setup aborted.";
 
 std::wstring MakeProgramId(const std::wstring& name) {
   static const std::wstring kDropped = L" .<>{}[]()!@#$%^&*;:,?/\\'+~`\"";

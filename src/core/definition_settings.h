@@ -33,6 +33,14 @@ class DefinitionProblem : public std::exception {
   int exitCode() const { return exitCode_; }
   const char* what() const noexcept override { return "definition file problem"; }
 
+  // The 1-based number, in the lines the reader was given, of the line the
+  // problem stands on; 0 when it belongs to no one line (a missing section).
+  // Setup does not show it; the package builder names it.
+  int line() const { return line_; }
+  void SetLineIfUnknown(int line) {
+    if (line_ == 0) line_ = line;
+  }
+
   // Warnings of the same read that Setup shows before this problem.
   std::vector<std::wstring> warningsBefore;
 
@@ -41,6 +49,7 @@ class DefinitionProblem : public std::exception {
   std::wstring caption_;
   bool errorBox_;
   int exitCode_;
+  int line_ = 0;
 };
 
 struct SettingsContext {
@@ -52,6 +61,7 @@ struct SettingsContext {
 
 extern const wchar_t kMissingSectionsMessage[];
 extern const wchar_t kMissingNameMessage[];
+extern const wchar_t kMissingValuesMessage[];  // any other error of the reading
 
 // Locates every section (the last line holding a tag wins). Throws when
 // PROGRAMINFO or INSTALL is incomplete.

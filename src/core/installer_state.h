@@ -89,6 +89,24 @@ struct InstallerState {
   bool AnimationOff = false;
   bool UpgradeNotFound = false;
   bool ForceRestorePoint = false;
+  int Language = 0;  // the base of the language of the run: 100 English ... 1200 Russian; 0 before the choice
+  bool DefinitionFromResource = false;  // the definition file came from Setup.exe itself
+  bool BuilderPresent = false;          // the package builder's registry key exists on this machine
+  bool RunningFromTemp = false, CdFlag = false;
+  int AudioState = 0;  // 0 no audio, 1 playing, 2 to start after the initial load
+  bool IsAdmin = false, ImpersonateUser = false, AdminTreatedAsNonAdmin = false, OlderVersionFound = false;
+  std::wstring LoggedOnUser, ProcessUser;
+  int LoggedOnUserKind = 2;  // 0 standard user, 1 administrator, 2 unknown
+  int ElevationState = -1;
+  InstallScope installScope = InstallScope::PerMachine;
+  int UsedInstallMode = 0;  // 0: not yet set
+  std::wstring DefaultBaseFolder, DefaultInstallFolder;
+  std::wstring ProgramFilesFolder;
+  std::wstring ApplicationTitle;  // empty: the built-in title
+  int ThemeActive = 0;            // IsThemeActive at start-up
+  int DepPolicy = 2;              // 0 off or opt-in, 1 always on or opt-out, 2 unknown
+  std::wstring LogPath;           // the installation log, once it exists
+  bool ShowLogAtEnd = false;      // the log is to be shown when Setup ends
 
   // ---- sections ----
   SectionRange PublisherInfo, ProgramInfo, Gui, UpgradeFiles, Install, Links, Registry, UninstallFiles,

@@ -5,6 +5,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 std::wstring DecodeUtf8(const std::string& bytes) {
@@ -179,6 +185,42 @@ bool LooksLikeUtf8(const std::string& bytes) {
     }
   }
   return sawSequence;
+}
+
+int DetectTextEncoding(const std::string& bytes) {
+  int mark = DetectByteOrderMark(bytes.substr(0, 4));
+  if (mark != kCpDefault) return mark;
+  return LooksLikeUtf8(bytes.substr(0, kEncodingSniffBytes)) ? kCpUtf8 : kCpAnsi;
+}
+
+std::wstring DecodeCp1252(const std::string& bytes) {
+  std::wstring text;
+  text.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    char16_t c = b;
+    if (b >= 0x80 && b < 0xA0) c = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : 0xFFFD;
+    text += static_cast<wchar_t>(c);
+  }
+  return text;
+}
+
+std::string EncodeCp1252(const std::wstring& text, bool& lossless) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  lossless = true;
+  for (wchar_t c : text) {
+    char32_t u = static_cast<char32_t>(c);
+    int byte = -1;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) byte = static_cast<int>(u);
+    for (int k = 0; k < 32 && byte < 0; ++k)
+      if (kCp1252High[k] && kCp1252High[k] == u) byte = 0x80 + k;
+    if (byte < 0) {
+      lossless = false;
+      byte = '?';
+    }
+    bytes += static_cast<char>(byte);
+  }
+  return bytes;
 }
 
 std::wstring DecodeUnicode(int cp, const std::string& bytes) {

@@ -35,6 +35,18 @@ int DetectByteOrderMark(const std::string& firstBytes);
 // end of `bytes` does not count against them.
 bool LooksLikeUtf8(const std::string& bytes);
 
+// The encoding of a text file's bytes, the way Setup reads its definition
+// file: the code page of a byte-order mark; without one, UTF-8 when the first
+// kEncodingSniffBytes bytes look like UTF-8 (LooksLikeUtf8), else ANSI.
+constexpr std::size_t kEncodingSniffBytes = 2048;
+int DetectTextEncoding(const std::string& bytes);
+
+// Windows-1252, the ANSI code page of the in-memory machine and of the
+// package builder on Linux. Bytes the code page leaves undefined decode to
+// U+FFFD; characters it cannot hold encode to '?' and clear `lossless`.
+std::wstring DecodeCp1252(const std::string& bytes);
+std::string EncodeCp1252(const std::wstring& text, bool& lossless);
+
 // Conversions for the Unicode code pages. Undecodable input becomes U+FFFD.
 std::wstring DecodeUnicode(int codePage, const std::string& bytes);
 std::string EncodeUnicode(int codePage, const std::wstring& text);

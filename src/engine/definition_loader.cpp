@@ -66,6 +66,7 @@ DefinitionLines LoadDefinitionFile(UnicodeFile& files, platform::System& system,
     std::wstring text = files.BytesToText(DecByteArrayBinary(bytes, false), kCpDefault, encoding);
     files.SetDefaultCodePage(encoding);
     result = ReadDefinitionText(text, encoding, input.windowsMatches);
+    result.fromResource = copy == DefinitionCopy::Resource;
     if (HasSwitch(input.switchText, L"/DATDIAG")) WriteLines(files, here + L"Tovakset-noenc.dat", result.allLines, encoding);
     if (HasSwitch(input.switchText, L"/DATDIAG2"))
       WriteLines(files, here + L"Tovakset-noenc-afterprocessing.dat", result.lines, encoding);

@@ -32,6 +32,7 @@ class SetupNotices {
   virtual ~SetupNotices() = default;
   virtual void ShowNotice(const std::wstring& text) = 0;                                  // Notice1, modal
   virtual void ShowMessageBox(const std::wstring& text, const std::wstring& caption) = 0;  // error icon
+  virtual void ShowInformationBox(const std::wstring& text, const std::wstring& caption) = 0;  // no icon
 };
 
 // Writes the one line of the return-error file; every error is ignored.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 
 namespace tovak::platform {
@@ -10,6 +11,7 @@ namespace tovak::platform {
 struct Machine {
   FileSystem& files;
   System& system;
+  Registry& registry;
 };
 
 }  // namespace tovak::platform

@@ -44,6 +44,19 @@ class System {
   // A resource of the running program: type as FindResourceW takes it ("#10"
   // for RCDATA, or a name such as "INTERMEDIARY").
   virtual bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) = 0;
+  // GetSystemDefaultLangID; 0 when Windows cannot tell.
+  virtual int SystemLanguageId() = 0;
+  // The process token is a member of BUILTIN\Administrators.
+  virtual bool IsAdministratorsMember() = 0;
+  // The elevation of the process token: 0 not elevated, 1 elevated, 2 unknown
+  // (before Windows Vista, or when the token cannot be asked).
+  virtual int TokenElevation() = 0;
+  // A shell folder by its CSIDL number, without a trailing backslash; empty
+  // when the shell does not know it.
+  virtual std::wstring SpecialFolder(int csidl) = 0;
+  // Starts `program` (a full path) with `arguments` in a normal window and,
+  // when asked, waits for its end.
+  virtual SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual uint64_t TickCount() = 0;
 

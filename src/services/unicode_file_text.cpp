@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t kMaxContentsSize = 500000000;
 constexpr int64_t kMaxReadBytes = 1000000000;
 constexpr uint32_t kLineChunk = 1000;
-constexpr std::size_t kSniffBytes = 2048;
+constexpr std::size_t kSniffBytes = kEncodingSniffBytes;
 constexpr uint32_t kShareReadWrite = kShareRead | kShareWrite;
 
 bool DetectsByteOrderMark(int requested) {
@@ -311,10 +311,9 @@ std::wstring UnicodeFile::BytesToText(const std::string& bytes, int codePage, in
     detected = codePage;
     return CutAtNul(Decode(codePage, bytes));
   }
-  detected = DetectByteOrderMark(bytes.substr(0, 4));
-  if (detected != kCpDefault) return CutAtNul(Decode(detected, bytes.substr(ByteOrderMark(detected).size())));
-  detected = LooksLikeUtf8(bytes.substr(0, kSniffBytes)) ? kCpUtf8 : kCpAnsi;
-  return CutAtNul(Decode(detected, bytes));
+  detected = DetectTextEncoding(bytes);
+  bool marked = DetectByteOrderMark(bytes.substr(0, 4)) == detected;
+  return CutAtNul(Decode(detected, marked ? bytes.substr(ByteOrderMark(detected).size()) : bytes));
 }
 
 }  // namespace tovak

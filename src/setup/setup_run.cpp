@@ -2,69 +2,97 @@
 
 #include <string>
 
-#include "core/command_line.h"
-#include "core/definition_settings.h"
-#include "core/paths.h"
-#include "core/version_spec.h"
-#include "engine/definition_loader.h"
-#include "engine/setup_exit.h"
+#include "core/language_text.h"
+#include "core/numbered_error.h"
+#include "engine/setup_startup.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
+#include "setup/notice_window.h"
+#include "setup/setup_identity.h"
+#include "setup/welcome_window.h"
+
+#include <commctrl.h>
 
 namespace tovak::setup {
 namespace {
 
-// Until the Notice1 window exists, its text is shown in a plain message box.
-class MessageBoxNotices final : public SetupNotices {
+class WindowNotices final : public SetupNotices {
  public:
-  void ShowNotice(const std::wstring& text) override { MessageBoxW(nullptr, text.c_str(), L"Setup", MB_OK | MB_ICONINFORMATION); }
+  explicit WindowNotices(const InstallerState& state) : state_(state) {}
+  void ShowNotice(const std::wstring& text) override {
+    NoticeRequest request;
+    request.text = text;
+    request.language = state_.Language;
+    ShowNoticeWindow(request);
+  }
   void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
   }
+  void ShowInformationBox(const std::wstring& text, const std::wstring& caption) override {
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
+  }
+
+ private:
+  const InstallerState& state_;
 };
 
-PathParts OwnFolderAndBaseName() {
-  std::wstring path(4096, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size())));
-  PathParts parts = SplitFolderAndName(path);
-  std::size_t dot = parts.name.rfind(L'.');
-  if (dot != std::wstring::npos) parts.name.erase(dot);
-  return parts;
+template <typename Function>
+Function SystemExport(const wchar_t* module, const char* name) {
+  HMODULE handle = GetModuleHandleW(module);
+  FARPROC address = handle ? GetProcAddress(handle, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
 }
 
-void ReadCommandLine(InstallerState& state, platform::System& system) {
-  PathParts self = OwnFolderAndBaseName();
-  state.SetupFolder = self.folder;
-  state.SetupBaseName = self.name;
-  SetupCommandLine commandLine = ParseCommandLine(system.CommandLine(), self.folder, self.name);
-  state.SourceFolder = StripTrailingBackslash(commandLine.sourceFolder);
-  state.SwitchText = commandLine.switchText;
-  state.DefinitionPathGiven = commandLine.definitionPathGiven;
-  state.DiagMode = IsDiagMode(state.SwitchText);
-  state.uiMode = UiModeFromSwitches(state.SwitchText);
-  if (state.DefinitionPathGiven) system.SetCurrentDirectory(state.SourceFolder);
+// The window-side steps of the load: the common controls, and a Setup whose
+// windows never look hung while it works.
+void PrepareWindows() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  using DisableGhostingFn = void(WINAPI*)();
+  if (auto disable = SystemExport<DisableGhostingFn>(L"user32.dll", "DisableProcessWindowsGhosting")) disable();
 }
 
-// The first half of start-up: the definition file and its first settings pass.
-// What comes after it (language, macros, the machine checks, the windows and
-// the install) belongs to the steps that follow this one.
-void LoadDefinition(InstallerState& state, UnicodeFile& files, platform::System& system, const OSInfoReboot& os) {
-  auto windowsMatches = [&os](const std::wstring& list) {
-    return MatchWindowsList(list, os.Version(), os.Is64BitWindows());
-  };
-  DefinitionLoadInput input{state.SourceFolder, state.SwitchText, false, windowsMatches};
-  DefinitionLines definition = LoadDefinitionFile(files, system, input);
-  FindSections(state, definition.lines);
-  SettingsContext context{windowsMatches, os.Version().major, os.Version().minor, nullptr};
-  ReadSettings(0, state, definition.lines, context);
+// The visual style and the DEP policy, kept for the windows.
+void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os, platform::System& system) {
+  const WindowsVersion& windows = os.Version();
+  if (windows.major > 5 || (windows.major == 5 && windows.minor >= 1)) {
+    constexpr int kCsidlSystem = 0x25;
+    std::wstring uxtheme = system.SpecialFolder(kCsidlSystem) + L"\\uxtheme.dll";
+    if (HMODULE module = LoadLibraryExW(uxtheme.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
+      using IsThemeActiveFn = BOOL(WINAPI*)();
+      auto isThemeActive =
+          reinterpret_cast<IsThemeActiveFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "IsThemeActive")));
+      state.ThemeActive = isThemeActive && isThemeActive() ? 1 : 0;
+      FreeLibrary(module);
+    }
+  }
+  using GetSystemDepPolicyFn = int(WINAPI*)();
+  if (windows.major >= 5) {
+    auto policy = SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
+    int value = policy ? policy() : -1;
+    state.DepPolicy = value == 0 || value == 2 ? 0 : value == 1 || value == 3 ? 1 : 2;
+  }
 }
 
-int EndSetup(const InstallerState& state, UnicodeFile& files, platform::System& system) {
+std::wstring UnknownErrorNumber(const std::exception& error) {
+  auto* numbered = dynamic_cast<const NumberedError*>(&error);
+  return std::to_wstring(numbered ? numbered->number() : 0);
+}
+
+// Removes what Setup left in the temp folder, closes every file, shows the log
+// when asked, and gives the exit code to end with.
+int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system) {
   DeleteSetupTemporaryFiles(files, SetupTemporaryFiles(system.TempFolder(), state.UninstallerName, std::wstring()));
   files.CloseFile(UnicodeFile::kAllSlots);
+  bool showLog = state.SwitchText.find(L"/SHOWLOG") != std::wstring::npos || state.ShowLogAtEnd;
+  if (showLog && !state.LogPath.empty()) {
+    constexpr int kCsidlWindows = 0x24;
+    system.StartProgram(system.SpecialFolder(kCsidlWindows) + L"\\notepad.exe", L"\"" + state.LogPath + L"\"", false);
+  }
   return state.ExitCode;
 }
 
@@ -73,21 +101,44 @@ int EndSetup(const InstallerState& state, UnicodeFile& files, platform::System& 
 int RunSetup() {
   platform::Win32FileSystem fileSystem;
   platform::Win32System system;
-  UnicodeFile files({fileSystem, system});
+  platform::Win32Registry registry;
+  UnicodeFile files({fileSystem, system, registry});
+  files.SetDefaultCodePage(0);
   files.SetLongPathMode(true);
+  PrepareWindows();
   OSInfoReboot os(system);
   os.Detect();
   InstallerState state;
-  ReadCommandLine(state, system);
-  if (WantsHelp(state.SwitchText)) {
-    MessageBoxW(nullptr, CommandLineHelpText().c_str(), kCommandLineHelpCaption, MB_OK);
-    return EndSetup(state, files, system);
-  }
-  MessageBoxNotices notices;
+  RecordDisplayFacts(state, os, system);
+  WindowNotices notices(state);
+  StartupMachine machine{files, system, registry, os, notices};
+  SetupStartup startup(state, machine, ReadSetupIdentity());
+  WelcomeWindow splash;
+  bool initialLoad = false;
   try {
-    LoadDefinition(state, files, system, os);
-  } catch (const DefinitionProblem& problem) {
-    ReportFatal(state, FatalFromProblem(problem), notices, files, system.TempFolder());
+    SplashPlan plan = startup.Load();
+    if (plan.visible) splash.ShowAndFade(plan.welcome, plan.name, plan.namePoints);
+    initialLoad = true;
+    startup.RunInitialLoad();
+    splash.Close();
+    startup.LaunchInstaller();
+  } catch (const FatalCondition& fatal) {
+    splash.Close();
+    ReportFatal(state, fatal, notices, files, system.TempFolder());
+  } catch (const SetupEnded&) {
+  } catch (const std::exception& error) {
+    splash.Close();
+    FatalCondition fatal;
+    if (initialLoad) {
+      fatal.text = L"An unknown error occurred in the initial loading of Setup. The program cannot be installed. "
+                   L"Error #" + UnknownErrorNumber(error) + L".";
+      fatal.exitCode = exit_code::kCritical;
+    } else {
+      fatal.text = L"ERROR: An unknown serious error occurred which prevents Setup from launching.  This program "
+                   L"cannot be installed on your computer. Error #: " + UnknownErrorNumber(error) + L".";
+      fatal.exitCode = exit_code::kLaunchError;
+    }
+    ReportFatal(state, fatal, notices, files, system.TempFolder());
   }
   return EndSetup(state, files, system);
 }

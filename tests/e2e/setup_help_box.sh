@@ -5,13 +5,7 @@
 set -euo pipefail
 build="$1"
 . "$build/wine-env.sh"
-display=$(( 90 + RANDOM % 400 ))
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+. "$(dirname "$0")/lib_display.sh"
 
 "$build/wine-run" "$build/bin/Setup.exe" "/?" >/dev/null 2>&1 &
 setup=$!

@@ -15,7 +15,7 @@ using platform::MemoryMachine;
 
 class DefinitionLoader : public ::testing::Test {
  protected:
-  DefinitionLoader() : files({m.files, m.system}) {
+  DefinitionLoader() : files({m.files, m.system, m.registry}) {
     files.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\Pkg");
     m.system.SetCurrentDirectory(L"C:\\Pkg");
@@ -120,7 +120,7 @@ TEST(DefinitionReaderRobustness, DamagedPackagesReadOrFailWithADefinedProblem) {
       }
     }
     MemoryMachine m;
-    UnicodeFile files({m.files, m.system});
+    UnicodeFile files({m.files, m.system, m.registry});
     m.system.SetResource(L"#10", 17, bytes);
     DefinitionLoadInput input;
     input.windowsMatches = [](const std::wstring& list) { return list == L"7"; };

@@ -4,24 +4,16 @@
 
 #include "core/text_codec.h"
 #include "platform/memory/memory_system.h"
+#include "support/recorded_notices.h"
 
 namespace tovak {
 namespace {
 
 using platform::MemoryMachine;
 
-// What the windows were asked to show.
-struct RecordedNotices : SetupNotices {
-  std::vector<std::wstring> shown;
-  void ShowNotice(const std::wstring& text) override { shown.push_back(L"notice: " + text); }
-  void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
-    shown.push_back(L"box " + caption + L": " + text);
-  }
-};
-
 class SetupExit : public ::testing::Test {
  protected:
-  SetupExit() : files({m.files, m.system}) {
+  SetupExit() : files({m.files, m.system, m.registry}) {
     files.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\Temp");
   }

@@ -9,6 +9,7 @@
 #include "platform/win32/win32_api.h"
 
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #endif
 
@@ -31,8 +32,11 @@ class MemoryTestMachine final : public TestMachine {
   MemoryTestMachine() {
     root_ = L"C:\\Scratch";
     m_.files.AddFolder(root_);
+    scratchKey_ = {RegistryRoot::CurrentUser, L"Software\\TovakTest"};
+    bool created = false;
+    m_.registry.CreateKey(scratchKey_, created);
   }
-  Machine machine() override { return {m_.files, m_.system}; }
+  Machine machine() override { return {m_.files, m_.system, m_.registry}; }
 
  private:
   MemoryMachine m_;
@@ -43,19 +47,27 @@ class RealTestMachine final : public TestMachine {
  public:
   RealTestMachine() {
     static std::atomic<int> counter{0};
+    std::wstring unique = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
-    root_ = std::wstring(temp) + L"tovak-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(counter++);
+    root_ = std::wstring(temp) + L"tovak-test-" + unique;
     RemoveTree(files_, root_);
     MakeFolders(files_, root_);
+    scratchKey_ = {RegistryRoot::CurrentUser, L"Software\\TovakTest-" + unique};
+    RemoveKeyTree(registry_, scratchKey_);
+    bool created = false;
+    registry_.CreateKey(scratchKey_, created);
   }
-  ~RealTestMachine() override { RemoveTree(files_, root_); }
-  Machine machine() override { return {files_, system_}; }
+  ~RealTestMachine() override {
+    RemoveTree(files_, root_);
+    RemoveKeyTree(registry_, scratchKey_);
+  }
+  Machine machine() override { return {files_, system_, registry_}; }
 
  private:
   Win32FileSystem files_;
   Win32System system_;
+  Win32Registry registry_;
 };
 #endif
 
@@ -108,6 +120,13 @@ std::string TestMachine::Get(const std::wstring& path) {
 bool TestMachine::Exists(const std::wstring& path) {
   FileAttributeData data;
   return machine().files.GetAttributes(AddLongPathPrefix(path), data) == kOk;
+}
+
+void RemoveKeyTree(Registry& registry, const RegistryKey& key) {
+  std::vector<std::wstring> subkeys;
+  registry.ListSubkeys(key, subkeys);
+  for (const auto& name : subkeys) RemoveKeyTree(registry, {key.root, key.path + L"\\" + name, key.view});
+  registry.DeleteKey(key);
 }
 
 void RemoveTree(FileSystem& files, const std::wstring& folder) {

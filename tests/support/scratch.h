@@ -24,6 +24,8 @@ class TestMachine {
   virtual platform::Machine machine() = 0;
   // A fresh, empty folder of this test, without trailing backslash.
   const std::wstring& root() const { return root_; }
+  // A fresh, empty key of this test below HKEY_CURRENT_USER\Software.
+  const platform::RegistryKey& scratchKey() const { return scratchKey_; }
   // Writes a file with these bytes, creating folders as needed.
   void Put(const std::wstring& path, const std::string& bytes);
   // The bytes of a file, empty when it does not exist.
@@ -32,11 +34,14 @@ class TestMachine {
 
  protected:
   std::wstring root_;
+  platform::RegistryKey scratchKey_;
 };
 
 std::unique_ptr<TestMachine> MakeTestMachine(MachineKind kind);
 
 // Deletes a folder with everything below it (attributes cleared first).
 void RemoveTree(platform::FileSystem& files, const std::wstring& folder);
+// Deletes a registry key with every key below it.
+void RemoveKeyTree(platform::Registry& registry, const platform::RegistryKey& key);
 
 }  // namespace tovak::testing

@@ -1,8 +1,9 @@
 // Drives a window of another program the way a person would: waits for a
-// window with the given title, prints the text of its message, then presses
-// the given button. Exit code 0 when it found and pressed it, 1 when no such
-// window came within the time, 2 on bad arguments.
-//   tovak_window_driver <title> <button id> [seconds]
+// window with the given title (or "class:" and its window class), prints the
+// text of one of its controls (by default the message of a message box), then
+// presses the given button (0: presses nothing). Exit code 0 when it found the
+// window, 1 when no such window came within the time, 2 on bad arguments.
+//   tovak_window_driver <title> <button id> [seconds] [text control id]
 #include <cstdio>
 #include <string>
 
@@ -13,18 +14,21 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* title = argv[1];
   int button = _wtoi(argv[2]);
   int seconds = argc > 3 ? _wtoi(argv[3]) : 60;
+  int textId = argc > 4 ? _wtoi(argv[4]) : 0xFFFF;
+  std::wstring wanted = title;
+  bool byClass = wanted.rfind(L"class:", 0) == 0;
   HWND window = nullptr;
   for (int waited = 0; waited < seconds * 10 && !window; ++waited) {
-    window = FindWindowW(nullptr, title);
+    window = byClass ? FindWindowW(wanted.substr(6).c_str(), nullptr) : FindWindowW(nullptr, title);
     if (!window) Sleep(100);
   }
   if (!window) return 1;
   wchar_t text[8192] = {};
-  GetDlgItemTextW(window, 0xFFFF, text, 8192);  // the message of a message box
+  GetDlgItemTextW(window, textId, text, 8192);
   std::wstring message = text;
   for (wchar_t c : message) std::putchar(c < 128 ? static_cast<char>(c) : '?');
   std::putchar('\n');
   std::fflush(stdout);
-  PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  if (button != 0) PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), GetDlgItem(window, button) ? reinterpret_cast<LPARAM>(GetDlgItem(window, button)) : 0);
   return 0;
 }

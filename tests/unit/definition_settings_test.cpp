@@ -71,7 +71,7 @@ TEST(DefinitionSettings, ProgramInfo) {
   InstallerState s;
   s.SwitchText = L"/SILENT /UO";
   ASSERT_EQ(ReadBoth(L"<PROGRAMINFO>\n"
-                     L"NAME:My App! 2.0\n"
+                     L"NAME: My App! 2.0 \n"
                      L"VERSION: 2.0\n"
                      L"Any words before TYPE:APPWITHUPGRADE\n"  // the key counts anywhere in the line
                      L"UPGRADEFOLDERMODE:7\n"
@@ -83,7 +83,7 @@ TEST(DefinitionSettings, ProgramInfo) {
                      s),
             L"");
   EXPECT_EQ(s.NAME, L"My App! 2.0");
-  EXPECT_EQ(s.VERSION, L"  2.0");  // the blank after the colon stays, and one more goes in front
+  EXPECT_EQ(s.VERSION, L" 2.0");  // trimmed, then one blank in front so that NAME + VERSION reads well
   EXPECT_EQ(s.TYPE, ProgramType::UpgradeOnly);
   EXPECT_EQ(s.UPGRADEFOLDERMODE, 1);
   EXPECT_TRUE(s.INSTALLAS64BIT);

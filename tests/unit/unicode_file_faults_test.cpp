@@ -16,7 +16,7 @@ using testing::Caught;
 
 class FileLayerFaults : public ::testing::Test {
  protected:
-  FileLayerFaults() : layer({m.files, m.system}) {
+  FileLayerFaults() : layer({m.files, m.system, m.registry}) {
     layer.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\T");
   }

@@ -1,6 +1,7 @@
 #include "platform/memory/memory_system.h"
 
 #include "core/text_case.h"
+#include "core/text_codec.h"
 
 namespace tovak::platform {
 namespace {
@@ -8,17 +9,11 @@ namespace {
 constexpr SysError kErrorNoSuchPrivilege = 1313;
 constexpr SysError kErrorPrivilegeNotHeld = 1314;
 
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page has no character.
-const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 bool IsCp1252(int codePage) { return codePage == 0 || codePage == 1252; }
 
 }  // namespace
 
-MemorySystem::MemorySystem(MemoryFileSystem& files) : files_(files) {
+MemorySystem::MemorySystem(MemoryFileSystem& files, MemoryRegistry& registry) : files_(files), registry_(registry) {
   version_.major = 6;
   version_.minor = 1;
   version_.build = 7601;
@@ -36,12 +31,20 @@ bool MemorySystem::GetVersion(WindowsVersion& out) {
   return true;
 }
 
-void MemorySystem::SetWow64(bool wow64) {
-  wow64_ = wow64;
-  files_.SetWow64(wow64);
+void MemorySystem::SetBitness(MachineBitness bitness) {
+  bitness_ = bitness;
+  wow64_ = bitness == MachineBitness::Windows64Process32;
+  files_.SetWow64(wow64_);
+  registry_.SetBitness(bitness);
 }
 
-std::wstring MemorySystem::SystemWow64Directory() { return wow64_ ? L"C:\\Windows\\SysWOW64" : std::wstring(); }
+void MemorySystem::SetWow64(bool wow64) {
+  SetBitness(wow64 ? MachineBitness::Windows64Process32 : MachineBitness::Windows32);
+}
+
+std::wstring MemorySystem::SystemWow64Directory() {
+  return bitness_ == MachineBitness::Windows32 ? std::wstring() : L"C:\\Windows\\SysWOW64";
+}
 
 bool MemorySystem::DisableRedirection(uintptr_t& previous) {
   if (!wow64_) return false;
@@ -118,33 +121,49 @@ bool MemorySystem::ReadOwnResource(const std::wstring& type, uint16_t id, std::s
   return true;
 }
 
+std::wstring MemorySystem::SpecialFolder(int csidl) {
+  // A common set as a standard user's Windows 10 gives it; tests may change any.
+  static const std::map<int, std::wstring> kDefaults = {
+      {0x0000, L"C:\\Users\\user\\Desktop"},
+      {0x0002, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {0x0005, L"C:\\Users\\user\\Documents"},
+      {0x000B, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
+      {0x0014, L"C:\\Windows\\Fonts"},
+      {0x0016, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
+      {0x0017, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {0x0019, L"C:\\Users\\Public\\Desktop"},
+      {0x001A, L"C:\\Users\\user\\AppData\\Roaming"},
+      {0x001C, L"C:\\Users\\user\\AppData\\Local"},
+      {0x0023, L"C:\\ProgramData"},
+      {0x0024, L"C:\\Windows"},
+      {0x0025, L"C:\\Windows\\system32"},
+      {0x0026, L"C:\\Program Files"},
+      {0x002B, L"C:\\Program Files\\Common Files"},
+      {0x0028, L"C:\\Users\\user"},
+  };
+  auto set = specialFolders_.find(csidl);
+  if (set != specialFolders_.end()) return set->second;
+  auto found = kDefaults.find(csidl);
+  return found != kDefaults.end() ? found->second : std::wstring();
+}
+
+SysError MemorySystem::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
+  FileAttributeData data;
+  SysError error = files_.GetAttributes(program, data);
+  if (error != kOk) return error;
+  started_.push_back({program, arguments, wait});
+  return kOk;
+}
+
 bool MemorySystem::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {
   if (!IsCp1252(codePage)) return false;
-  text.clear();
-  for (unsigned char b : bytes) {
-    char16_t c = b;
-    if (b >= 0x80 && b < 0xA0) c = kCp1252High[b - 0x80] ? kCp1252High[b - 0x80] : 0xFFFD;
-    text += static_cast<wchar_t>(c);
-  }
+  text = DecodeCp1252(bytes);
   return true;
 }
 
 bool MemorySystem::WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) {
   if (!IsCp1252(codePage)) return false;
-  bytes.clear();
-  lossless = true;
-  for (wchar_t c : text) {
-    char32_t u = static_cast<char32_t>(c);
-    int byte = -1;
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) byte = static_cast<int>(u);
-    for (int k = 0; k < 32 && byte < 0; ++k)
-      if (kCp1252High[k] && kCp1252High[k] == u) byte = 0x80 + k;
-    if (byte < 0) {
-      lossless = false;
-      byte = '?';
-    }
-    bytes += static_cast<char>(byte);
-  }
+  bytes = EncodeCp1252(text, lossless);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/text_case.h"
 #include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_registry.h"
 #include "platform/system.h"
 
 namespace tovak::platform {
@@ -22,10 +23,14 @@ struct RestartRequest {
 
 class MemorySystem final : public System {
  public:
-  explicit MemorySystem(MemoryFileSystem& files);
+  MemorySystem(MemoryFileSystem& files, MemoryRegistry& registry);
 
   // --- setting up and inspecting ---
   void SetVersion(const WindowsVersion& v, bool available = true) { version_ = v, versionAvailable_ = available; }
+  // Windows and the process, passed on to the file system's redirection and
+  // the registry's views; SetWow64 chooses between 32-bit Windows and a
+  // 32-bit process on 64-bit Windows.
+  void SetBitness(MachineBitness bitness);
   void SetWow64(bool wow64);
   void SetPrivilegeHeld(const std::wstring& name, bool held);
   bool PrivilegeEnabled(const std::wstring& name) const { return enabled_.count(name) > 0; }
@@ -35,11 +40,19 @@ class MemorySystem final : public System {
   void SetCommandLine(const std::wstring& text) { commandLine_ = text; }
   void SetResource(const std::wstring& type, uint16_t id, const std::string& bytes) { resources_[{ToUpper(type), id}] = bytes; }
   bool RedirectionDisabled() const { return redirectionDisabled_; }
+  void SetLanguageId(int id) { languageId_ = id; }
+  void SetAdministrator(bool member, int elevation) { administrator_ = member, elevation_ = elevation; }
+  void SetSpecialFolder(int csidl, const std::wstring& path) { specialFolders_[csidl] = path; }
+  struct StartedProgram {
+    std::wstring program, arguments;
+    bool waited;
+  };
+  const std::vector<StartedProgram>& StartedPrograms() const { return started_; }
 
   // --- System ---
   bool GetVersion(WindowsVersion& out) override;
   bool IsWow64Process() override { return wow64_; }
-  bool Is64BitProcess() override { return false; }
+  bool Is64BitProcess() override { return bitness_ == MachineBitness::Windows64Process64; }
   std::wstring SystemWow64Directory() override;
   bool DisableRedirection(uintptr_t& previous) override;
   bool RevertRedirection(uintptr_t previous) override;
@@ -51,6 +64,12 @@ class MemorySystem final : public System {
   std::wstring CurrentDirectory() override { return currentDirectory_; }
   bool SetCurrentDirectory(const std::wstring& path) override;
   bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) override;
+  int SystemLanguageId() override { return languageId_; }
+  bool IsAdministratorsMember() override { return administrator_; }
+  int TokenElevation() override { return elevation_; }
+  std::wstring SpecialFolder(int csidl) override;
+  // Records the start; a program that is not in the file system gives error 2.
+  SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
   void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
   uint64_t TickCount() override { return clock_; }
   bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
@@ -58,6 +77,8 @@ class MemorySystem final : public System {
 
  private:
   MemoryFileSystem& files_;
+  MemoryRegistry& registry_;
+  MachineBitness bitness_ = MachineBitness::Windows32;
   WindowsVersion version_;
   bool versionAvailable_ = true;
   bool wow64_ = false;
@@ -71,12 +92,18 @@ class MemorySystem final : public System {
   uint64_t clock_ = 1000;
   std::wstring currentDirectory_ = L"C:\\";
   std::map<std::pair<std::wstring, uint16_t>, std::string> resources_;
+  int languageId_ = 0x409;  // English (United States)
+  bool administrator_ = true;
+  int elevation_ = 1;
+  std::map<int, std::wstring> specialFolders_;
+  std::vector<StartedProgram> started_;
 };
 
-// The in-memory machine: its file system and system, wired together.
+// The in-memory machine: its file system, registry and system, wired together.
 struct MemoryMachine {
   MemoryFileSystem files;
-  MemorySystem system{files};
+  MemoryRegistry registry;
+  MemorySystem system{files, registry};
 };
 
 }  // namespace tovak::platform

@@ -7,6 +7,8 @@
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
 
+#include <shlobj.h>
+
 namespace tovak::platform {
 
 namespace {
@@ -179,6 +181,61 @@ bool Win32System::ReadOwnResource(const std::wstring& type, uint16_t id, std::st
   if (!data) return false;
   bytes.assign(static_cast<const char*>(data), size);
   return true;
+}
+
+int Win32System::SystemLanguageId() { return GetSystemDefaultLangID(); }
+
+bool Win32System::IsAdministratorsMember() {
+  SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+  PSID administrators = nullptr;
+  if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                0, &administrators)) {
+    return false;
+  }
+  BOOL member = FALSE;
+  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  FreeSid(administrators);
+  return member != FALSE;
+}
+
+int Win32System::TokenElevation() {
+  HANDLE rawToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return 2;
+  win32::UniqueKernelHandle token(rawToken);
+  DWORD elevation = 0;  // TOKEN_ELEVATION, one DWORD; class 20 is unknown before Windows Vista
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), static_cast<TOKEN_INFORMATION_CLASS>(20), &elevation, sizeof elevation, &size))
+    return 2;
+  return elevation != 0 ? 1 : 0;
+}
+
+std::wstring Win32System::SpecialFolder(int csidl) {
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list) return std::wstring();
+  wchar_t buffer[MAX_PATH + 1] = {};
+  BOOL found = SHGetPathFromIDListW(list, buffer);
+  CoTaskMemFree(list);
+  std::wstring path = found ? buffer : L"";
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+SysError Win32System::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return GetLastError();
+  }
+  win32::UniqueKernelHandle processHandle(process.hProcess);
+  win32::UniqueKernelHandle threadHandle(process.hThread);
+  if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
+  return kOk;
 }
 
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }

@@ -23,6 +23,11 @@ class Win32System final : public System {
   std::wstring CurrentDirectory() override;
   bool SetCurrentDirectory(const std::wstring& path) override;
   bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) override;
+  int SystemLanguageId() override;
+  bool IsAdministratorsMember() override;
+  int TokenElevation() override;
+  std::wstring SpecialFolder(int csidl) override;
+  SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
   void Sleep(uint32_t milliseconds) override;
   uint64_t TickCount() override;
 

@@ -1,0 +1,21 @@
+// What Setup's start-up works with: the file layer, the system, the registry,
+// the Windows version and the windows that tell the user.
+#pragma once
+
+#include "engine/setup_exit.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "services/os_info_reboot.h"
+#include "services/unicode_file.h"
+
+namespace tovak {
+
+struct StartupMachine {
+  UnicodeFile& files;
+  platform::System& system;
+  platform::Registry& registry;
+  OSInfoReboot& os;
+  SetupNotices& notices;
+};
+
+}  // namespace tovak

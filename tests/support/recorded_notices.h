@@ -1,0 +1,22 @@
+// The windows of Setup's fatal conditions, recorded instead of shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/setup_exit.h"
+
+namespace tovak {
+
+struct RecordedNotices : SetupNotices {
+  std::vector<std::wstring> shown;
+  void ShowNotice(const std::wstring& text) override { shown.push_back(L"notice: " + text); }
+  void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
+    shown.push_back(L"box " + caption + L": " + text);
+  }
+  void ShowInformationBox(const std::wstring& text, const std::wstring& caption) override {
+    shown.push_back(L"info " + caption + L": " + text);
+  }
+};
+
+}  // namespace tovak

@@ -1,0 +1,66 @@
+#include "core/language_text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/welcome_splash.h"
+
+namespace tovak {
+namespace {
+
+TEST(LanguageText, EnglishEntriesByNumber) {
+  EXPECT_EQ(LanguageText(100, 1), L"Welcome to");
+  EXPECT_EQ(LanguageText(0, 22), L"Notice");  // no language yet counts as English
+  EXPECT_EQ(LanguageText(100, 53), L"This program is not compatible with your version of Windows and cannot be installed.");
+  const std::wstring closing = LanguageText(100, 84);
+  EXPECT_EQ(closing.substr(closing.size() - 15), L"clicking \"Yes.\"");
+  EXPECT_EQ(LanguageText(100, 5), L"");  // an entry no window shows
+}
+
+TEST(SelectLanguage, FromTheSettingOrTheSystem) {
+  struct Case {
+    int useLanguage;
+    const wchar_t* disabled;
+    int systemId;
+    int previous;
+    int expected;
+  } cases[] = {
+      {4, L"", 0x409, 0, 400},                     // USELANGUAGE:GERMAN on an English system
+      {4, L"GERMAN", 0x407, 0, 400},               // ... regardless of DISABLELANGUAGE
+      {0, L"", 0x407, 0, 400},                     // a German system
+      {0, L"GERMAN", 0x407, 0, 100},               // disabled: English
+      {0, L"ENGLISH", 0x409, 0, 100},              // English through the fallback
+      {0, L"", 0x0C04, 0, 1000},                   // Chinese (Hong Kong): traditional
+      {0, L"", 0x1004, 0, 1100},                   // Chinese (Singapore): simplified
+      {0, L"", 0x0419, 0, 1200},                   // Russian
+      {0, L"", 0x0415, 0, 100},                    // Polish is not among them
+      {999, L"FRENCH", 0x40C, 200, 200},           // CHOOSE keeps the first choice
+      {0, L"", 0, 0, 100},                         // the system cannot tell
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SelectLanguage(c.useLanguage, c.disabled, c.systemId, c.previous), c.expected)
+        << c.useLanguage << " " << c.systemId;
+  }
+}
+
+TEST(WelcomeSplash, TheFadeEndsAfterElevenTicks) {
+  FadeColours colours;
+  int ticks = 1;
+  while (!FadeTick(colours)) ++ticks;
+  EXPECT_EQ(ticks, 11);
+  EXPECT_EQ(colours.red, 96);
+  EXPECT_EQ(colours.green, 158);
+  EXPECT_EQ(colours.blue, 237);
+}
+
+TEST(WelcomeSplash, LongNamesGetSmallerInTheWesternLanguages) {
+  EXPECT_EQ(SplashNamePoints(100, std::wstring(23, L'x')), 24);
+  EXPECT_EQ(SplashNamePoints(100, std::wstring(24, L'x')), 20);
+  EXPECT_EQ(SplashNamePoints(700, std::wstring(27, L'x')), 20);
+  EXPECT_EQ(SplashNamePoints(100, std::wstring(28, L'x')), 18);
+  EXPECT_EQ(SplashNamePoints(100, std::wstring(31, L'x')), 18);
+  EXPECT_EQ(SplashNamePoints(100, std::wstring(32, L'x')), 16);
+  EXPECT_EQ(SplashNamePoints(800, std::wstring(40, L'x')), 24);  // Japanese keeps its size
+}
+
+}  // namespace
+}  // namespace tovak
