@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/definition_items.h"
 
 namespace tovak {
 
@@ -42,6 +43,7 @@ struct CustomPrerequisite {
   long long modeToUse = 0, specialFlag = 0, registryView = 0, sysFolderMode = 1, actionToTake = 0;
   bool iuLongerWait = false, runFileNow = false;
   std::wstring noInstallOs, iuName, iuName64, iuFile, webPage, webPage64, runFile, runFile64;
+  std::wstring checkLogText;  // result: the lines of the last checks, for the log header (then cleared)
 };
 
 struct RunProgramItem {
@@ -101,10 +103,15 @@ struct InstallerState {
   InstallScope installScope = InstallScope::PerMachine;
   int UsedInstallMode = 0;  // 0: not yet set
   std::wstring DefaultBaseFolder, DefaultInstallFolder;
-  std::wstring ProgramFilesFolder;
+  // Folders of the machine and the install, without a trailing backslash.
+  std::wstring WindowsFolder, SystemFolder, SystemFolder32, TempFolder, FontsFolder, CommonAppDataFolder, WorkFolder;
+  std::wstring ProgramFilesFolder, CommonFilesFolder, AccessFolder, InstallFolder, OldVersionFolder;
+  bool SystemFolderMacroUsed = false;
+  std::wstring OldName;  // the UpgradeTargets name under which the older version was found
   std::wstring ApplicationTitle;  // empty: the built-in title
   int ThemeActive = 0;            // IsThemeActive at start-up
   int DepPolicy = 2;              // 0 off or opt-in, 1 always on or opt-out, 2 unknown
+  int DepPolicyValue = -1;        // GetSystemDEPPolicy as it answered; -1 when it could not be asked
   std::wstring LogPath;           // the installation log, once it exists
   bool ShowLogAtEnd = false;      // the log is to be shown when Setup ends
 
@@ -175,6 +182,14 @@ struct InstallerState {
   std::vector<RunProgramItem> RunProgramItems;
   std::vector<std::wstring> UninstallRunLines;
   std::wstring PUBLISHER, PUBLISHERURL, SUPPORTURL;
+
+  // ---- items (definition_items.h); each list's count is its size ----
+  std::vector<InstallFileItem> InstallFileItems;
+  int UninstallerItemIndex = 0;  // 1: InstallFileItems[0] is the uninstaller's placeholder
+  std::vector<UpgradeFileItem> UpgradeFileItems;
+  std::vector<LinkItem> LinkItems;
+  std::vector<RegistryStatement> CreateKeyStatements, DeleteKeyStatements, DeleteValueStatements, SetValueStatements;
+  std::vector<std::wstring> UninstallFileLines, KeepFileList, UninstallRegistryStatements;
 };
 
 }  // namespace tovak

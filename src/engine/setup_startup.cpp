@@ -11,6 +11,7 @@
 #include "core/version_spec.h"
 #include "core/welcome_splash.h"
 #include "engine/definition_loader.h"
+#include "engine/install_log.h"
 #include "engine/startup_hooks.h"
 
 namespace tovak {
@@ -86,10 +87,7 @@ SplashPlan SetupStartup::Load() {
   }
   using platform::RegistryKey, platform::RegistryRoot;
   state_.BuilderPresent = machine_.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
-  if (state_.BuilderPresent) {
-    machine_.registry.SetValue(RegistryKey{RegistryRoot::LocalMachine, L"SOFTWARE\\TOVAK SETUP"},
-                               L"LastInstallLogPath", TextValue(L""));
-  }
+  SetLastInstallLogPath(state_, machine_, L"");
   state_.Language = SelectLanguage(0, L"", machine_.system.SystemLanguageId(), 0);
   LoadDefinition();
   std::wstring temp = machine_.system.TempFolder();
@@ -261,8 +259,8 @@ void SetupStartup::RunInitialLoad() {
   ResolveSystemFolders(state_, machine_);
   if (!Switch(L"/BYPASSCHECKS")) CheckMachineRequirements(state_, machine_);
   ResolveProgramFilesFolders(state_, machine_);
-  ExpandDefinitionMacros(state_, machine_, 0);
-  if (state_.ImpersonateUser) ExpandDefinitionMacros(state_, machine_, 1);
+  ExpandDefinitionMacros(state_, machine_, definition_, 0);
+  if (state_.ImpersonateUser) ExpandDefinitionMacros(state_, machine_, definition_, 1);
   if (IsUpgradeKind(state_.TYPE)) {
     if (state_.ALLOWNONADMIN == 1 && !state_.IsAdmin) state_.installScope = InstallScope::PerUser;
     state_.OlderVersionFound = FindOlderVersion(state_, machine_, false);
@@ -418,7 +416,7 @@ void SetupStartup::ReadFullSettings() {
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
-  ReadDefinitionItems(state_, machine_);
+  ReadDefinitionItems(state_, machine_, definition_);
 }
 
 void SetupStartup::DecideBaseFolder() {

@@ -1,5 +1,10 @@
 #include "engine/startup_hooks.h"
 
+#include "engine/folder_macros.h"
+#include "engine/install_log.h"
+#include "engine/item_reader.h"
+#include "engine/macros.h"
+
 namespace tovak {
 namespace {
 
@@ -14,16 +19,19 @@ namespace {
 
 }  // namespace
 
-// Filled by the folder-macro module; the definition lines keep their macros until then.
-void ResolveSystemFolders(InstallerState&, StartupMachine&) {}
-void ResolveProgramFilesFolders(InstallerState& state, StartupMachine& machine) {
-  constexpr int kCsidlProgramFiles = 0x26;
-  state.ProgramFilesFolder = machine.system.SpecialFolder(kCsidlProgramFiles);
+void ResolveSystemFolders(InstallerState& state, StartupMachine& machine) {
+  ResolveSystemFolders(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os});
 }
-void ExpandDefinitionMacros(InstallerState&, StartupMachine&, int) {}
+void ResolveProgramFilesFolders(InstallerState& state, StartupMachine& machine) {
+  ResolveProgramFilesFolders(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os});
+}
+void ExpandDefinitionMacros(InstallerState& state, StartupMachine& machine, DefinitionLines& definition, int pass) {
+  ExpandMacros(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os}, definition, pass);
+}
 
-// Filled by the item reader.
-void ReadDefinitionItems(InstallerState&, StartupMachine&) {}
+void ReadDefinitionItems(InstallerState& state, StartupMachine& machine, DefinitionLines& definition) {
+  ReadSetupItems(state, machine, definition);
+}
 
 // Filled by the upgrade module: until it arrives no older version is known.
 bool FindOlderVersion(InstallerState&, StartupMachine&, bool) { return false; }
@@ -46,8 +54,9 @@ void MoveShortcutsToCurrentUser(InstallerState&) {}
 void MoveShortcutsToAllUsers(InstallerState&) {}
 void PrepareShortcutLocationChoice(InstallerState&) {}
 
-// Filled by the item reader; there are no items to check before it.
-bool ItemsWritableForUser(InstallerState&, StartupMachine&) { return true; }
+bool ItemsWritableForUser(InstallerState& state, StartupMachine& machine) {
+  return ItemsAllowPerUserInstall(state, machine.files);
+}
 
 // Filled by the wizard's audio player.
 void StartAudio(InstallerState& state) { state.AudioState = 0; }
@@ -58,7 +67,12 @@ bool ShowClassicWindow(InstallerState&, StartupMachine&) { InstallNotAvailable()
 bool ShowPatchWindow(InstallerState&, StartupMachine&, bool) { InstallNotAvailable(); }
 void RunUnattendedInstall(InstallerState&, StartupMachine&) { InstallNotAvailable(); }
 
-// Filled by the installation log module: until then there is no log to show.
-std::wstring WriteDiagnosticLog(InstallerState&, StartupMachine&) { return std::wstring(); }
+std::wstring WriteDiagnosticLog(InstallerState& state, StartupMachine& machine) {
+  InstallLog log(state, machine);
+  log.CreateLog();
+  log.WriteLogHeader(0);
+  log.CloseLog();
+  return state.LogPath;
+}
 
 }  // namespace tovak

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/definition_file.h"
 #include "core/installer_state.h"
 #include "engine/startup_machine.h"
 
@@ -17,10 +18,10 @@ namespace tovak {
 // user when impersonating, pass 1 as Setup itself).
 void ResolveSystemFolders(InstallerState& state, StartupMachine& machine);
 void ResolveProgramFilesFolders(InstallerState& state, StartupMachine& machine);
-void ExpandDefinitionMacros(InstallerState& state, StartupMachine& machine, int pass);
+void ExpandDefinitionMacros(InstallerState& state, StartupMachine& machine, DefinitionLines& definition, int pass);
 
 // The item lists of the full settings pass (INSTALL, UPGRADEFILES, LINKS, REGISTRY ...).
-void ReadDefinitionItems(InstallerState& state, StartupMachine& machine);
+void ReadDefinitionItems(InstallerState& state, StartupMachine& machine, DefinitionLines& definition);
 
 // The older installed version (upgrades and patches); true when one was found.
 bool FindOlderVersion(InstallerState& state, StartupMachine& machine, bool perUser);

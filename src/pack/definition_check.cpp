@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/definition_settings.h"
-#include "core/install_item_text.h"
+#include "core/definition_items.h"
 #include "core/setting_lines.h"
 #include "core/text_codec.h"
 #include "core/version_spec.h"
@@ -50,25 +50,11 @@ std::size_t UnitWidth(int encoding) {
   return 1;
 }
 
-// What the INSTALL item reader refuses: a wildcard line into the system
-// folder, and a section that yields no entry at all.
-void CheckInstallItems(const InstallerState& state, const std::vector<std::wstring>& lines) {
-  int items = 0;
-  bool anyItemLine = false;
-  const SectionRange& r = state.Install;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) {
-    std::optional<InstallItemText> item = SplitInstallItem(lines[n - 1]);
-    if (!item) continue;
-    if (WildcardIntoSystemFolder(lines[n - 1], L"<SYSTEMFOLDER>")) {
-      DefinitionProblem problem(kSystemFolderWildcardMessage, false);
-      problem.SetLineIfUnknown(n);
-      throw problem;
-    }
-    anyItemLine = true;
-    if (!IsInternetUpdaterItem(*item)) ++items;
-  }
-  if (anyItemLine && !state.UninstallerName.empty()) ++items;  // the uninstaller's entry
-  if (items == 0) throw DefinitionProblem(kMissingValuesMessage, false);
+// The item reader over the unexpanded lines: the system folder is still its macro there.
+std::vector<std::wstring> CheckItems(InstallerState& state, std::vector<std::wstring>& lines) {
+  state.SystemFolder = L"<SYSTEMFOLDER>";
+  UpgradeSection upgrade;
+  return ReadItems(state, lines, upgrade);
 }
 
 // Setup's reading on one Windows version: the first problem that ends it, if any.
@@ -85,7 +71,7 @@ std::optional<DefinitionCheckProblem> CheckOn(const std::vector<std::wstring>& f
     FindSections(state, lines);
     for (int pass : {0, 1})
       for (const auto& w : ReadSettings(pass, state, lines, context)) warnings.push_back(w);
-    CheckInstallItems(state, lines);
+    for (const auto& w : CheckItems(state, lines)) warnings.push_back(w);
   } catch (const DefinitionProblem& p) {
     for (const auto& w : p.warningsBefore) warnings.push_back(w);
     int line = p.line() > 0 ? static_cast<int>(kept[static_cast<std::size_t>(p.line() - 1)]) + 1 : 0;

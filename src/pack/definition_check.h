@@ -36,9 +36,8 @@ struct DefinitionCheckProblem {
 };
 
 // Runs Setup's reading of the text (lines, conditions, sections, both
-// settings passes with MISCELLANEOUS, and the checks of the INSTALL item
-// reader) for each checked Windows version. Warnings Setup shows and goes on
-// after are added to `warnings`.
+// settings passes with MISCELLANEOUS, and the item sections) for each checked
+// Windows version. Warnings Setup shows and goes on after are added to `warnings`.
 std::vector<DefinitionCheckProblem> CheckDefinition(const std::wstring& text, std::vector<std::wstring>& warnings);
 
 // The lines as kept when every Windows condition holds, with the file line of

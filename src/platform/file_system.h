@@ -115,6 +115,8 @@ class FileSystem {
   virtual SysError SetEmptyAccessList(const std::wstring& path, uint32_t securityInformation) = 0;
   virtual bool ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) = 0;  // GetFileVersionInfoW
   virtual SysError FullPath(const std::wstring& path, std::wstring& out) = 0;          // GetFullPathNameW
+  // GetDiskFreeSpaceExW: the size and the free bytes of the volume that holds `folder`.
+  virtual SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) = 0;
 };
 
 }  // namespace tovak::platform

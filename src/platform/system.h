@@ -15,6 +15,16 @@ constexpr uint32_t kEwxReboot = 0x2;
 // A planned restart that an installation asked for.
 constexpr uint32_t kShutdownReasonPlannedInstallation = 0x80000000u | 0x00040000u | 0x2u;
 
+struct DisplayInfo {
+  int width = 0, height = 0;
+  int bitsPerPixel = 0;
+};
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
 struct PrivilegeAdjustment {
   bool succeeded = false;  // every call up to AdjustTokenPrivileges returned success
   SysError lastError = 0;  // GetLastError right after it (1300: not held)
@@ -54,11 +64,28 @@ class System {
   // A shell folder by its CSIDL number, without a trailing backslash; empty
   // when the shell does not know it.
   virtual std::wstring SpecialFolder(int csidl) = 0;
+  // GetWindowsDirectoryW and GetSystemDirectoryW, without a trailing
+  // backslash; empty on failure.
+  virtual std::wstring WindowsDirectory() = 0;
+  virtual std::wstring SystemDirectory() = 0;
+  // The local date and time (GetLocalTime).
+  virtual LocalTime LocalNow() = 0;
   // Starts `program` (a full path) with `arguments` in a normal window and,
   // when asked, waits for its end.
   virtual SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual uint64_t TickCount() = 0;
+
+  // The primary screen in pixels (GetSystemMetrics) and the desktop's colour
+  // depth (GetDeviceCaps BITSPIXEL); zeros where Windows cannot tell.
+  virtual DisplayInfo Display() = 0;
+  // Physical memory in bytes (GlobalMemoryStatusEx); false when unknown.
+  virtual bool PhysicalMemory(uint64_t& total, uint64_t& available) = 0;
+  // The current date and time in the user's general format: the short date,
+  // a blank and the time (GetDateFormatW, GetTimeFormatW).
+  virtual std::wstring NowText() = 0;
+  // The user's decimal separator (GetLocaleInfoW, LOCALE_SDECIMAL); "." when unknown.
+  virtual std::wstring DecimalSeparator() = 0;
 
   // The ANSI code page (0) and other non-Unicode code pages. WideToAnsi never
   // maps a character to a look-alike ("best fit"); `lossless` tells whether

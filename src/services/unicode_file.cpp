@@ -82,6 +82,10 @@ bool UnicodeFile::SetAttributes(const std::wstring& path, uint32_t attributes) {
   return TrySystem(files_.SetAttributes(Prefixed(path, true, 0), attributes ? attributes : kAttrNormal));
 }
 
+bool UnicodeFile::DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) {
+  return TrySystem(files_.DiskSpace(folder, total, free));
+}
+
 bool UnicodeFile::ReadVersionResource(const std::wstring& path) {
   version_ = VersionResource();
   FixedVersionInfo info;

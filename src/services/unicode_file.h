@@ -74,6 +74,8 @@ class UnicodeFile {
   int PathKind(const std::wstring& path);  // 0 nothing, 1 file, 2 folder
   int64_t FileSize(const std::wstring& path);
   bool ReadVersionResource(const std::wstring& path);
+  // The size and free bytes of the volume that holds `folder`; false when it cannot be asked.
+  bool DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free);
 
   uint32_t GetAttr(const std::wstring& path);  // 0 for "normal"; raises
   bool SetAttributes(const std::wstring& path, uint32_t attributes);

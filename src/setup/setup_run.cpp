@@ -74,6 +74,7 @@ void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os, platform:
   if (windows.major >= 5) {
     auto policy = SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
     int value = policy ? policy() : -1;
+    state.DepPolicyValue = value;
     state.DepPolicy = value == 0 || value == 2 ? 0 : value == 1 || value == 3 ? 1 : 2;
   }
 }
@@ -88,7 +89,7 @@ std::wstring UnknownErrorNumber(const std::exception& error) {
 int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system) {
   DeleteSetupTemporaryFiles(files, SetupTemporaryFiles(system.TempFolder(), state.UninstallerName, std::wstring()));
   files.CloseFile(UnicodeFile::kAllSlots);
-  bool showLog = state.SwitchText.find(L"/SHOWLOG") != std::wstring::npos || state.ShowLogAtEnd;
+  bool showLog = HasSwitch(state.SwitchText, L"/SHOWLOG") || state.ShowLogAtEnd;
   if (showLog && !state.LogPath.empty()) {
     constexpr int kCsidlWindows = 0x24;
     system.StartProgram(system.SpecialFolder(kCsidlWindows) + L"\\notepad.exe", L"\"" + state.LogPath + L"\"", false);

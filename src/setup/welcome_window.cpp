@@ -116,7 +116,7 @@ void WelcomeWindow::ShowAndFade(const std::wstring& welcome, const std::wstring&
   s.background = CreateSolidBrush(RGB(s.colours.red, s.colours.green, s.colours.blue));
   s.titleFont = std::make_unique<OwnedFont>(L"Arial", 24, true);
   s.nameFont = std::make_unique<OwnedFont>(L"Arial", namePoints, true);
-  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kClassName, L"", WS_POPUP | WS_BORDER, 0, 0, 10, 10,
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_BORDER, 0, 0, 10, 10,
                             nullptr, nullptr, GetModuleHandleW(nullptr), &s);
   if (!window_) return;
   AddLabel(window_, welcome, kWelcomeTitleId, 0, 795, 6375, 570, s.titleFont->Get());

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "core/definition_items.h"
 #include "core/definition_settings.h"
 #include "core/text_codec.h"
 #include "platform/memory/memory_system.h"
@@ -94,15 +95,23 @@ TEST_F(DefinitionLoader, EncodingConditionsAndDiagnosticCopies) {
 namespace tovak {
 namespace {
 
-// A few thousand damaged packages through the whole reader: each one either
-// reads or ends with a defined problem and exit code 1 or 2, never anything else.
+// A few thousand damaged packages through the whole reader, items included:
+// each one either reads or ends with a defined problem and exit code 1 or 2,
+// never anything else.
 TEST(DefinitionReaderRobustness, DamagedPackagesReadOrFailWithADefinedProblem) {
   const std::wstring text =
       L"<PROGRAMINFO>\r\nNAME: Demo\r\nVERSION: 1.0\r\nTYPE: APPWITHUPGRADE\r\nUPGRADETHIS: Old <RUN> x.exe\r\n"
       L"</PROGRAMINFO>\r\n<PREREQUISITES>\r\nHD: 10M\r\nVIDEORES: 800x600\r\nCUSTOMPREREQUISITE: rt\r\n"
       L"REGISTRY: HKLM\\x<VALUE>v<TYPE>DWORD<IF>>1\r\nIFCONDITION: OS-7\r\nFILE: a.dll\r\n/IFCONDITION\r\n"
       L"/CUSTOMPREREQUISITE\r\n</PREREQUISITES>\r\n<GUI>\r\nGUITYPE: WIZARD4\r\nMSGONSTARTUP: Hi\r\nthere\r\n"
-      L"/ENDMSGONSTARTUP\r\n</GUI>\r\n<INSTALL>\r\nbin\\a.exe <TO> <PROGRAMFOLDER>\\a.exe\r\n</INSTALL>\r\n"
+      L"/ENDMSGONSTARTUP\r\n</GUI>\r\n<INSTALL>\r\nERRORGENERATE: 0\r\nbin\\a.exe <TO> <PROGRAMFOLDER>\\a.exe\r\n"
+      L"lib\\*.dll <RECURSIVE> <TO> <PROGRAMFOLDER>\\lib <FLAGS> overwrite,attribhidden <NOREG>\r\n</INSTALL>\r\n"
+      L"<UPGRADEFILES>\r\nuser.cfg <TO> user.cfg\r\n</UPGRADEFILES>\r\n<LINKS>\r\n<PROGRAMFOLDER>\\a.exe <LOCATION> "
+      L"<DESKTOP> <NAME> Demo <ARGUMENTS> /x <ICON> a.exe,1 <WINDOWSTATE> MAX\r\n</LINKS>\r\n<REGISTRY>\r\n"
+      L"SETKEYVALUE: [KEEP][64BIT] HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo <VALUE> v <TO> 1 <TYPE> DWORD <IF> >0 "
+      L"<USING> f.txt <LINENUM> 2\r\nDELETEVALUE: HKEY_CURRENT_USER\\x <VALUE> (DEFAULT)\r\n</REGISTRY>\r\n"
+      L"<UNINSTALLFILES>\r\n<PROGRAMFOLDER>\\cache\r\nKEEP: <PROGRAMFOLDER>\\user.cfg\r\n</UNINSTALLFILES>\r\n"
+      L"<UNINSTALLREGISTRY>\r\nDELETEKEY: HKEY_CURRENT_USER\\Demo\r\n</UNINSTALLREGISTRY>\r\n"
       L"<MISCELLANEOUS>\r\nMODIFYRIGHTS: Users <TYPE> ADD <RIGHT> SeBatchLogonRight\r\nTASKSCHEDULERITEM: t\r\n"
       L"APPLIESTO: ALL\r\n/TASKSCHEDULERITEM\r\nACLITEM: a\r\nACLOBJECT: C:\\x\\\r\n/ACLITEM\r\n"
       L"FILETYPEASSOCIATE: .dmo <WITH> a.exe <ICON> a.exe,1\r\n</MISCELLANEOUS>\r\n";
@@ -131,6 +140,8 @@ TEST(DefinitionReaderRobustness, DamagedPackagesReadOrFailWithADefinedProblem) {
       SettingsContext context{input.windowsMatches, 6, 1, [] { return 0.5; }};
       ReadSettings(0, state, d.lines, context);
       ReadSettings(1, state, d.lines, context);
+      state.ImpersonateUser = round % 2 == 0;  // the upgrade section's own copy is read too
+      ReadItems(state, d.lines, d.upgrade);
       ++read;
     } catch (const DefinitionProblem& p) {
       ASSERT_TRUE(p.exitCode() == 1 || p.exitCode() == 2) << "round " << round;

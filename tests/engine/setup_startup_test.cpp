@@ -329,6 +329,16 @@ TEST_F(SetupStartupTest, ElevationStateAndAnAdministratorTreatedAsStandardUser) 
   EXPECT_EQ(state.UsedInstallMode, 100);
 }
 
+TEST_F(SetupStartupTest, TheInitialLoadReadsTheItems) {
+  m.system.SetAdministrator(true, 1);
+  Definition(L"");
+  Switches(L"/SILENT");
+  ASSERT_FALSE(Run().has_value());
+  ASSERT_EQ(state.InstallFileItems.size(), 2u);  // the uninstaller's entry and a.txt
+  EXPECT_EQ(state.UninstallerItemIndex, 1);
+  EXPECT_EQ(state.InstallFileItems[1].SourcePath, std::wstring(kPackage) + L"\\a.txt");
+}
+
 TEST_F(SetupStartupTest, AnUpgradeOnlyPackageWithoutAnOlderVersionEndsWith20) {
   Definition(L"TYPE: UPGRADEONLY\r\n");
   Switches(L"/SILENT");

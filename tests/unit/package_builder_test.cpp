@@ -9,6 +9,7 @@
 
 #include "core/definition_file.h"
 #include "core/definition_settings.h"
+#include "core/definition_items.h"
 #include "core/install_item_text.h"
 #include "core/text_codec.h"
 #include "pack/definition_check.h"
@@ -119,6 +120,7 @@ TEST(PackCheck, ReportsEachProblemWithTheFilesLineNumber) {
            "<PREREQUISITES>\r\nDOTNETVERSION: 4\r\n</PREREQUISITES>\r\n", 11, L"DOTNETVERSION is no longer supported", L""},
       {info + "<INSTALL>\r\n*.dll <TO> <SystemFolder>\r\n</INSTALL>\r\n", 5, kSystemFolderWildcardMessage, L""},
       {info + "<INSTALL>\r\nERRORGENERATE: 0\r\n</INSTALL>\r\n", 0, kMissingValuesMessage, L""},
+      {info + install + "<UNINSTALLFILES>\r\nx.log\r\nKEEP: *.tmp\r\n</UNINSTALLFILES>\r\n", 9, kKeepFileMessage, L""},
       // A problem of some Windows versions only says which.
       {info + "<INSTALL>\r\na.exe <TO> <PROGRAMFOLDER>\r\nIFCONDITION: OS-XP, OS-VISTA\r\n</INSTALL>\r\n/IFCONDITION\r\n", 0,
        kMissingSectionsMessage, L"every Windows checked but XP, Vista"},

@@ -477,6 +477,22 @@ TEST_F(Win32FileSystemTest, ShellMoveToAMissingDriveFailsAndLeavesTheSource) {
   EXPECT_EQ(ReadWholeFile(Path(L"file.txt")), "stays");
 }
 
+// --- Volumes ---
+
+// The scratch folder and its drive's root name the same volume; a missing drive has none.
+TEST_F(Win32FileSystemTest, DiskSpaceIsThatOfTheVolumeHoldingTheFolder) {
+  uint64_t total = 0, free = 0, rootTotal = 0, rootFree = 0;
+  ASSERT_EQ(fs_.DiskSpace(root_, total, free), kOk);
+  ASSERT_EQ(fs_.DiskSpace(root_.substr(0, 3), rootTotal, rootFree), kOk);
+  EXPECT_GT(total, 0u);
+  EXPECT_GT(free, 0u);
+  EXPECT_LE(free, total);
+  EXPECT_EQ(total, rootTotal);
+  RecordProperty("DiskTotalMiB", std::to_string(total >> 20));
+  EXPECT_NE(fs_.DiskSpace(MissingDrive() + L"\\", total, free), kOk);
+  EXPECT_NE(fs_.DiskSpace(Path(L"no such folder"), total, free), kOk);
+}
+
 // --- Another process holding a file ---
 
 TEST_F(Win32FileSystemTest, FileHeldByAnotherProcessCannotBeOpenedDeletedOrRenamed) {

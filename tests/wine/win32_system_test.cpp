@@ -251,5 +251,46 @@ TEST_F(Win32SystemTest, WideToAnsiEncodesWhatTheCodePageHas) {
   }
 }
 
+// --- Hardware and locale ---
+
+// With a display (the window tests' virtual one) the screen has a size and a
+// colour depth; without one all three are unknown together.
+TEST_F(Win32SystemTest, DisplayIsMeasuredWhenThereIsOne) {
+  DisplayInfo display = system_.Display();
+  RecordProperty("Display", std::to_string(display.width) + "x" + std::to_string(display.height) + "x" +
+                                std::to_string(display.bitsPerPixel));
+  if (display.width == 0) {
+    EXPECT_EQ(display.height, 0);
+    return;
+  }
+  EXPECT_GE(display.width, 320);
+  EXPECT_GE(display.height, 200);
+  EXPECT_TRUE(display.bitsPerPixel == 8 || display.bitsPerPixel == 15 || display.bitsPerPixel == 16 ||
+              display.bitsPerPixel == 24 || display.bitsPerPixel == 32)
+      << display.bitsPerPixel;
+}
+
+TEST_F(Win32SystemTest, PhysicalMemoryIsMeasured) {
+  uint64_t total = 0, available = 0;
+  ASSERT_TRUE(system_.PhysicalMemory(total, available));
+  EXPECT_GE(total, 64ull << 20);
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, total);
+}
+
+// The date and time in the user's format name today's year and the time's
+// hour and minute separated as the locale separates them.
+TEST_F(Win32SystemTest, NowTextHoldsTheDateAndTime) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::wstring text = system_.NowText();
+  RecordProperty("NowText", std::string(text.begin(), text.end()));
+  EXPECT_NE(text.find(std::to_wstring(now.wYear)), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L':'), std::wstring::npos);
+  EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
+  EXPECT_NE(text.front(), L' ');
+  EXPECT_FALSE(system_.DecimalSeparator().empty());
+}
+
 }  // namespace
 }  // namespace tovak::platform

@@ -20,7 +20,7 @@ namespace tovak::platform {
 
 enum class FsOp {
   GetAttributes, SetAttributes, Open, Read, Write, Seek, Copy, Move, Delete,
-  CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath
+  CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath, DiskSpace
 };
 
 struct FsCall {
@@ -55,8 +55,11 @@ class MemoryFileSystem final : public FileSystem {
   // A running program: it can be renamed but not deleted (5) or opened for
   // writing (32).
   void MarkRunning(const std::wstring& path, bool running = true);
-  // Bytes that may still be written before writes fail with 112.
+  // Bytes that may still be written before writes fail with 112; DiskSpace
+  // reports them as free (else a fixed amount of a disk of kDiskSize bytes).
   void SetFreeSpace(int64_t bytes);
+  static constexpr uint64_t kDiskSize = 500ull << 30;
+  static constexpr uint64_t kDiskFree = 180ull << 30;
   // The next `times` calls of `op` whose path holds `pathFragment` (any path
   // when empty) fail with `error`.
   void InjectError(FsOp op, const std::wstring& pathFragment, SysError error, int times = 1);
@@ -93,6 +96,7 @@ class MemoryFileSystem final : public FileSystem {
   SysError SetEmptyAccessList(const std::wstring& path, uint32_t securityInformation) override;
   bool ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) override;
   SysError FullPath(const std::wstring& path, std::wstring& out) override;
+  SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) override;
 
  private:
   struct Node {

@@ -340,4 +340,16 @@ SysError MemoryFileSystem::FullPath(const std::wstring& path, std::wstring& out)
   return Normalize(path, out);
 }
 
+SysError MemoryFileSystem::DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) {
+  Record(FsOp::DiskSpace, folder);
+  if (SysError e = Injected(FsOp::DiskSpace, folder)) return e;
+  Resolved r;
+  if (SysError e = Resolve(folder, kMaxPath, r)) return e;
+  const Node* n = Find(r.key);
+  if (!n || !n->folder) return kErrorPathNotFound;
+  total = kDiskSize;
+  free = freeSpace_ == INT64_MAX ? kDiskFree : static_cast<uint64_t>(freeSpace_);
+  return kOk;
+}
+
 }  // namespace tovak::platform

@@ -122,27 +122,59 @@ bool MemorySystem::ReadOwnResource(const std::wstring& type, uint16_t id, std::s
 }
 
 std::wstring MemorySystem::SpecialFolder(int csidl) {
-  // A common set as a standard user's Windows 10 gives it; tests may change any.
-  static const std::map<int, std::wstring> kDefaults = {
-      {0x0000, L"C:\\Users\\user\\Desktop"},
-      {0x0002, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
-      {0x0005, L"C:\\Users\\user\\Documents"},
-      {0x000B, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
-      {0x0014, L"C:\\Windows\\Fonts"},
-      {0x0016, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
-      {0x0017, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
-      {0x0019, L"C:\\Users\\Public\\Desktop"},
-      {0x001A, L"C:\\Users\\user\\AppData\\Roaming"},
-      {0x001C, L"C:\\Users\\user\\AppData\\Local"},
-      {0x0023, L"C:\\ProgramData"},
-      {0x0024, L"C:\\Windows"},
-      {0x0025, L"C:\\Windows\\system32"},
-      {0x0026, L"C:\\Program Files"},
-      {0x002B, L"C:\\Program Files\\Common Files"},
-      {0x0028, L"C:\\Users\\user"},
-  };
   auto set = specialFolders_.find(csidl);
   if (set != specialFolders_.end()) return set->second;
+  // The shell folders of Windows 10 for the user "user"; tests may change any.
+  static const std::map<int, std::wstring> kDefaults = {
+      {0x00, L"C:\\Users\\user\\Desktop"},
+      {0x02, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {0x05, L"C:\\Users\\user\\Documents"},
+      {0x06, L"C:\\Users\\user\\Favorites"},
+      {0x07, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
+      {0x08, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Recent"},
+      {0x09, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\SendTo"},
+      {0x0B, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
+      {0x0D, L"C:\\Users\\user\\Music"},
+      {0x0E, L"C:\\Users\\user\\Videos"},
+      {0x10, L"C:\\Users\\user\\Desktop"},
+      {0x14, L"C:\\Windows\\Fonts"},
+      {0x15, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Templates"},
+      {0x16, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu"},
+      {0x17, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+      {0x18, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
+      {0x19, L"C:\\Users\\Public\\Desktop"},
+      {0x1A, L"C:\\Users\\user\\AppData\\Roaming"},
+      {0x1C, L"C:\\Users\\user\\AppData\\Local"},
+      {0x1F, L"C:\\Users\\user\\Favorites"},  // Windows Vista on: the user's own
+      {0x20, L"C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\INetCache"},
+      {0x21, L"C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\INetCookies"},
+      {0x22, L"C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\History"},
+      {0x23, L"C:\\ProgramData"},
+      {0x24, L"C:\\Windows"},
+      {0x25, L"C:\\Windows\\system32"},
+      {0x27, L"C:\\Users\\user\\Pictures"},
+      {0x28, L"C:\\Users\\user"},
+      {0x2D, L"C:\\ProgramData\\Microsoft\\Windows\\Templates"},
+      {0x2E, L"C:\\Users\\Public\\Documents"},
+      {0x2F, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+      {0x30, L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+      {0x35, L"C:\\Users\\Public\\Music"},
+      {0x36, L"C:\\Users\\Public\\Pictures"},
+      {0x37, L"C:\\Users\\Public\\Videos"},
+  };
+  // The program and system folders depend on the widths of Windows and of the process.
+  const bool windows64 = bitness_ != MachineBitness::Windows32;
+  const std::wstring programFiles32 = windows64 ? L"C:\\Program Files (x86)" : L"C:\\Program Files";
+  const std::wstring ownProgramFiles =
+      bitness_ == MachineBitness::Windows64Process32 ? programFiles32 : L"C:\\Program Files";
+  switch (csidl) {
+    case 0x26: return ownProgramFiles;
+    case 0x2B: return ownProgramFiles + L"\\Common Files";
+    case 0x2A: return programFiles32;
+    case 0x2C: return programFiles32 + L"\\Common Files";
+    case 0x29: return windows64 ? L"C:\\Windows\\SysWOW64" : L"C:\\Windows\\system32";
+    default: break;
+  }
   auto found = kDefaults.find(csidl);
   return found != kDefaults.end() ? found->second : std::wstring();
 }
@@ -153,6 +185,13 @@ SysError MemorySystem::StartProgram(const std::wstring& program, const std::wstr
   if (error != kOk) return error;
   started_.push_back({program, arguments, wait});
   return kOk;
+}
+
+bool MemorySystem::PhysicalMemory(uint64_t& total, uint64_t& available) {
+  if (!memoryKnown_) return false;
+  total = memoryTotal_;
+  available = memoryAvailable_;
+  return true;
 }
 
 bool MemorySystem::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {

@@ -43,11 +43,23 @@ class MemorySystem final : public System {
   void SetLanguageId(int id) { languageId_ = id; }
   void SetAdministrator(bool member, int elevation) { administrator_ = member, elevation_ = elevation; }
   void SetSpecialFolder(int csidl, const std::wstring& path) { specialFolders_[csidl] = path; }
+  // What GetWindowsDirectoryW and GetSystemDirectoryW give; empty: their failure.
+  void SetWindowsDirectories(const std::wstring& windows, const std::wstring& system) {
+    windowsDirectory_ = windows, systemDirectory_ = system;
+  }
+  void SetLocalNow(const LocalTime& now) { localNow_ = now; }
   struct StartedProgram {
     std::wstring program, arguments;
     bool waited;
   };
   const std::vector<StartedProgram>& StartedPrograms() const { return started_; }
+  // The hardware and the locale; a desktop machine of its time by default.
+  void SetDisplay(const DisplayInfo& display) { display_ = display; }
+  void SetPhysicalMemory(uint64_t total, uint64_t available, bool known = true) {
+    memoryTotal_ = total, memoryAvailable_ = available, memoryKnown_ = known;
+  }
+  void SetNowText(const std::wstring& text) { now_ = text; }
+  void SetDecimalSeparator(const std::wstring& separator) { decimalSeparator_ = separator; }
 
   // --- System ---
   bool GetVersion(WindowsVersion& out) override;
@@ -68,12 +80,19 @@ class MemorySystem final : public System {
   bool IsAdministratorsMember() override { return administrator_; }
   int TokenElevation() override { return elevation_; }
   std::wstring SpecialFolder(int csidl) override;
+  std::wstring WindowsDirectory() override { return windowsDirectory_; }
+  std::wstring SystemDirectory() override { return systemDirectory_; }
+  LocalTime LocalNow() override { return localNow_; }
   // Records the start; a program that is not in the file system gives error 2.
   SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
   void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
   uint64_t TickCount() override { return clock_; }
   bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
   bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) override;
+  DisplayInfo Display() override { return display_; }
+  bool PhysicalMemory(uint64_t& total, uint64_t& available) override;
+  std::wstring NowText() override { return now_; }
+  std::wstring DecimalSeparator() override { return decimalSeparator_; }
 
  private:
   MemoryFileSystem& files_;
@@ -96,7 +115,14 @@ class MemorySystem final : public System {
   bool administrator_ = true;
   int elevation_ = 1;
   std::map<int, std::wstring> specialFolders_;
+  std::wstring windowsDirectory_ = L"C:\\Windows", systemDirectory_ = L"C:\\Windows\\system32";
+  LocalTime localNow_{2024, 3, 14, 9, 26, 53};
   std::vector<StartedProgram> started_;
+  DisplayInfo display_{1920, 1080, 32};
+  uint64_t memoryTotal_ = 8ull << 30, memoryAvailable_ = 5ull << 30;
+  bool memoryKnown_ = true;
+  std::wstring now_ = L"3/14/2024 9:26:53 AM";
+  std::wstring decimalSeparator_ = L".";
 };
 
 // The in-memory machine: its file system, registry and system, wired together.

@@ -179,4 +179,12 @@ SysError Win32FileSystem::FullPath(const std::wstring& path, std::wstring& out) 
   return kOk;
 }
 
+SysError Win32FileSystem::DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) {
+  ULARGE_INTEGER size{}, freeBytes{};
+  if (!GetDiskFreeSpaceExW(folder.c_str(), nullptr, &size, &freeBytes)) return GetLastError();
+  total = size.QuadPart;
+  free = freeBytes.QuadPart;
+  return kOk;
+}
+
 }  // namespace tovak::platform

@@ -28,6 +28,7 @@ class Win32FileSystem final : public FileSystem {
   SysError SetEmptyAccessList(const std::wstring& path, uint32_t securityInformation) override;
   bool ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) override;
   SysError FullPath(const std::wstring& path, std::wstring& out) override;
+  SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) override;
 };
 
 }  // namespace tovak::platform

@@ -84,18 +84,38 @@ bool Win32System::IsWow64Process() {
 
 bool Win32System::Is64BitProcess() { return sizeof(void*) == 8; }
 
-std::wstring Win32System::SystemWow64Directory() {
-  auto getDirectory = Lookup<GetSystemWow64DirectoryFn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
-  if (!getDirectory) return {};
-  // Sized like GetFullPathNameW: too small gives the size needed with its NUL.
+namespace {
+
+// A folder from one of the calls sized like GetFullPathNameW: too small a
+// buffer gives the size needed with its NUL, 0 a failure.
+template <typename GetFolder>
+std::wstring SizedFolder(GetFolder getFolder) {
   std::wstring buffer;
-  UINT length = getDirectory(nullptr, 0);
+  UINT length = getFolder(nullptr, 0);
   while (length > buffer.size()) {
     buffer.resize(length);
-    length = getDirectory(&buffer[0], length);
+    length = getFolder(&buffer[0], length);
   }
   buffer.resize(length);
   return StripTrailingBackslash(buffer);
+}
+
+}  // namespace
+
+std::wstring Win32System::SystemWow64Directory() {
+  auto getDirectory = Lookup<GetSystemWow64DirectoryFn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+  if (!getDirectory) return {};
+  return SizedFolder(getDirectory);
+}
+
+std::wstring Win32System::WindowsDirectory() { return SizedFolder(GetWindowsDirectoryW); }
+
+std::wstring Win32System::SystemDirectory() { return SizedFolder(GetSystemDirectoryW); }
+
+LocalTime Win32System::LocalNow() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
 bool Win32System::DisableRedirection(uintptr_t& previous) {
@@ -154,11 +174,7 @@ bool Win32System::GetEnvironmentVariable(const std::wstring& name, std::wstring&
 std::wstring Win32System::CommandLine() { return GetCommandLineW(); }
 
 std::wstring Win32System::TempFolder() {
-  wchar_t buffer[MAX_PATH + 2] = {};
-  DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  std::wstring path(buffer, length <= MAX_PATH + 1 ? length : 0);
-  if (!path.empty() && path.back() == L'\\') path.pop_back();
-  return path;
+  return SizedFolder([](LPWSTR buffer, UINT size) { return static_cast<UINT>(GetTempPathW(size, buffer)); });
 }
 
 std::wstring Win32System::CurrentDirectory() {
@@ -273,6 +289,59 @@ bool Win32System::WideToAnsi(int codePage, const std::wstring& text, std::string
     return false;
   lossless = !usedDefault;
   return true;
+}
+
+DisplayInfo Win32System::Display() {
+  DisplayInfo display;
+  display.width = GetSystemMetrics(SM_CXSCREEN);
+  display.height = GetSystemMetrics(SM_CYSCREEN);
+  HWND desktop = GetDesktopWindow();
+  if (HDC dc = GetDC(desktop)) {
+    display.bitsPerPixel = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(desktop, dc);
+  }
+  return display;
+}
+
+bool Win32System::PhysicalMemory(uint64_t& total, uint64_t& available) {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return false;
+  total = status.ullTotalPhys;
+  available = status.ullAvailPhys;
+  return true;
+}
+
+namespace {
+
+// A GetDateFormatW / GetTimeFormatW result: the call once for the length, once for the text.
+template <typename Format>
+std::wstring FormattedNow(Format format) {
+  int length = format(nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  length = format(&text[0], length);
+  return CutAtNul(text.substr(0, length > 0 ? static_cast<std::size_t>(length) : 0));
+}
+
+}  // namespace
+
+std::wstring Win32System::NowText() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::wstring date = FormattedNow([&now](LPWSTR buffer, int size) {
+    return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, buffer, size);
+  });
+  std::wstring time = FormattedNow([&now](LPWSTR buffer, int size) {
+    return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, buffer, size);
+  });
+  return date + L" " + time;
+}
+
+std::wstring Win32System::DecimalSeparator() {
+  wchar_t separator[8] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) <= 1) return L".";
+  return separator;
 }
 
 }  // namespace tovak::platform

@@ -27,12 +27,19 @@ class Win32System final : public System {
   bool IsAdministratorsMember() override;
   int TokenElevation() override;
   std::wstring SpecialFolder(int csidl) override;
+  std::wstring WindowsDirectory() override;
+  std::wstring SystemDirectory() override;
+  LocalTime LocalNow() override;
   SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
   void Sleep(uint32_t milliseconds) override;
   uint64_t TickCount() override;
 
   bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
   bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) override;
+  DisplayInfo Display() override;
+  bool PhysicalMemory(uint64_t& total, uint64_t& available) override;
+  std::wstring NowText() override;
+  std::wstring DecimalSeparator() override;
 };
 
 }  // namespace tovak::platform
