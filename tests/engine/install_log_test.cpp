@@ -8,6 +8,7 @@
 #include "core/text_codec.h"
 #include "engine/startup_hooks.h"
 #include "platform/memory/memory_system.h"
+#include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 #include "support/test_helpers.h"
 
@@ -45,10 +46,9 @@ std::vector<std::wstring> LogLines(const std::string& bytes, int codePage) {
 
 // A typical install of a folder package from the user's Downloads folder by
 // an administrator on 32-bit Windows 7, with the usual folders resolved.
-class InstallLogTest : public ::testing::Test {
+class InstallLogTest : public ::testing::Test, protected MemoryStartupMachine {
  protected:
-  InstallLogTest() : files({m.files, m.system, m.registry}) {
-    files.SetLongPathMode(true);
+  InstallLogTest() {
     for (const wchar_t* folder : {kPackage, kTemp, kProgram, L"C:\\Windows\\system32"}) m.files.AddFolder(folder);
     os.Detect();
     for (int n = 0; n < 2; ++n) {
@@ -95,19 +95,9 @@ class InstallLogTest : public ::testing::Test {
     return LogLines(m.files.Content(path), codePage);
   }
   std::optional<FatalCondition> Create(InstallLog& log) {
-    try {
-      log.CreateLog();
-    } catch (const FatalCondition& fatal) {
-      return fatal;
-    }
-    return std::nullopt;
+    return FatalOf([&] { log.CreateLog(); });
   }
 
-  MemoryMachine m;
-  UnicodeFile files;
-  OSInfoReboot os{m.system};
-  RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices};
   InstallerState state;
 };
 

@@ -6,6 +6,7 @@
 #include "core/install_item_text.h"
 #include "platform/memory/memory_system.h"
 #include "support/file_layer_fixture.h"
+#include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 #include "support/test_helpers.h"
 
@@ -16,9 +17,9 @@ using platform::MemoryMachine;
 
 // Setup's reading of the items on the in-memory machine, after the macros
 // have been expanded: the system folder stands in the lines as a path.
-class ItemReaderTest : public ::testing::Test {
+class ItemReaderTest : public ::testing::Test, protected MemoryStartupMachine {
  protected:
-  ItemReaderTest() : files({m.files, m.system, m.registry}) {
+  ItemReaderTest() {
     m.files.AddFolder(L"C:\\Windows\\system32");
     m.files.AddFolder(L"C:\\Program Files\\Demo\\bin");
     state.SourceFolder = L"C:\\Pkg";
@@ -35,11 +36,6 @@ class ItemReaderTest : public ::testing::Test {
     return targets;
   }
 
-  MemoryMachine m;
-  UnicodeFile files;
-  OSInfoReboot os{m.system};
-  RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices};
   InstallerState state;
   DefinitionLines definition;
 };

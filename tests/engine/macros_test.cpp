@@ -11,6 +11,7 @@
 #include "core/text_codec.h"
 #include "engine/setup_startup.h"
 #include "platform/memory/memory_system.h"
+#include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 
 namespace tovak {
@@ -32,9 +33,8 @@ const int kExistingFolders[] = {0x00, 0x02, 0x05, 0x06, 0x07, 0x0B, 0x14, 0x15, 
                                 0x1A, 0x1C, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x2B, 0x2D, 0x2E};
 
 // A Windows 10 machine with the user's folders, an administrator's Setup.
-struct World {
-  World() : files({m.files, m.system, m.registry}) {
-    files.SetLongPathMode(true);
+struct World : MemoryStartupMachine {
+  World() {
     m.files.AddFolder(kTemp);
     for (int csidl : kExistingFolders) m.files.AddFolder(m.system.SpecialFolder(csidl));
     state.IsAdmin = true;
@@ -65,9 +65,6 @@ struct World {
     state.IsAdmin = false;
   }
 
-  MemoryMachine m;
-  UnicodeFile files;
-  OSInfoReboot os{m.system};
   InstallerState state;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/text_codec.h"
 #include "platform/memory/memory_system.h"
+#include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 
 namespace tovak {
@@ -22,10 +23,9 @@ constexpr wchar_t kTemp[] = L"C:\\Users\\user\\AppData\\Local\\Temp";
 std::string Utf8(const std::wstring& text) { return EncodeUnicode(kCpUtf8, text); }
 
 // A folder package in the user's Downloads folder, started from there.
-class SetupStartupTest : public ::testing::Test {
+class SetupStartupTest : public ::testing::Test, protected MemoryStartupMachine {
  protected:
-  SetupStartupTest() : files({m.files, m.system, m.registry}) {
-    files.SetLongPathMode(true);
+  SetupStartupTest() {
     m.files.AddFolder(kTemp);
     m.files.AddFolder(L"C:\\Program Files");
     m.files.AddFolder(L"C:\\Users\\user\\AppData\\Local");
@@ -56,21 +56,13 @@ class SetupStartupTest : public ::testing::Test {
   }
   // The load and the initial load; the fatal condition that ended them, if one did.
   std::optional<FatalCondition> Run() {
-    try {
+    return FatalOf([&] {
       SetupStartup startup = Startup();
       startup.Load();
       startup.RunInitialLoad();
-    } catch (const FatalCondition& fatal) {
-      return fatal;
-    }
-    return std::nullopt;
+    });
   }
 
-  MemoryMachine m;
-  UnicodeFile files;
-  OSInfoReboot os{m.system};
-  RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices};
   InstallerState state;
 };
 

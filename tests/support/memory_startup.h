@@ -1,0 +1,35 @@
+// The in-memory machine as Setup's start-up and its modules see it, and the
+// fatal condition a step ends with.
+#pragma once
+
+#include <optional>
+
+#include "engine/setup_exit.h"
+#include "engine/startup_machine.h"
+#include "platform/memory/memory_system.h"
+#include "support/recorded_notices.h"
+
+namespace tovak {
+
+struct MemoryStartupMachine {
+  MemoryStartupMachine() { files.SetLongPathMode(true); }
+
+  platform::MemoryMachine m;
+  UnicodeFile files{{m.files, m.system, m.registry}};
+  OSInfoReboot os{m.system};
+  RecordedNotices notices;
+  StartupMachine machine{files, m.system, m.registry, os, notices};
+};
+
+// Runs `step`; the fatal condition it ended with, or none.
+template <typename Step>
+std::optional<FatalCondition> FatalOf(Step step) {
+  try {
+    step();
+  } catch (const FatalCondition& fatal) {
+    return fatal;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovak
