@@ -1,0 +1,536 @@
+#include "engine/install_files.h"
+
+#include <climits>
+#include <optional>
+
+#include "core/file_install_rules.h"
+#include "core/install_item_text.h"
+#include "core/language_text.h"
+#include "core/paths.h"
+#include "core/text_case.h"
+
+namespace tovak {
+namespace {
+
+constexpr wchar_t kSource[] = L"InstallFiles";
+constexpr wchar_t kFolderNotFound[] = L"<FOLDERNOTFOUND>";
+constexpr wchar_t kSystem32Marker[] = L"<SYSTEMFOLDER32BIT>";
+constexpr wchar_t kSystem64Marker[] = L"<SYSTEMFOLDER64BIT>";
+constexpr int64_t kMegabyte = 1048576;
+constexpr uint32_t kNoSystemError = UINT32_MAX;
+
+bool Contains(const std::wstring& text, const std::wstring& part) {
+  return !part.empty() && FindNoCase(text, part) != std::wstring::npos;
+}
+
+std::wstring ReplaceMarker(const std::wstring& text, const std::wstring& marker, const std::wstring& value) {
+  std::size_t at = FindNoCase(text, marker);
+  return text.substr(0, at) + value + text.substr(at + marker.size());
+}
+
+NumberedError ItemError(int32_t number, const std::wstring& description) {
+  return NumberedError(number, kSource, description);
+}
+
+bool IsInUseError(uint32_t systemError) { return systemError == 32 || systemError == 33; }
+
+}  // namespace
+
+const wchar_t kFilesExistReturnError[] =
+    L"One or more of the files that need to be installed already exist in the target folder.";
+
+FileMoveMode DecideFileMoveMode(const InstallerState& state) {
+  const long long n = state.RunningFromTemp ? state.ALLOWINSTALLFILEMOVES : 0;
+  if (n <= 0) return {0, L" - File installation mode: Copy"};
+  if (n == 1) return {1, L" - File installation mode: Attempt move for all files"};
+  if (n == 30) return {30 * kMegabyte, L" - File installation mode: Attempt move for larger files, otherwise copy"};
+  return {n * kMegabyte,
+          L" - File installation mode: Attempt move for files over " + std::to_wstring(n) + L"MB, otherwise copy"};
+}
+
+void ScheduleInUseReplacement(const std::wstring& source, const std::wstring& target, bool is64Bit) {
+  (void)source;
+  (void)is64Bit;
+  throw ItemError(kErrPathFileAccess, L"The file " + target +
+                                          L" is in use and replacing it at the next restart is not available yet.");
+}
+
+// One item as the phase works on it: its record and its split paths.
+struct FilePhase::Item {
+  explicit Item(InstallFileItem& r) : record(r) {}
+  InstallFileItem& record;
+  bool uninstaller = false;
+  bool register64 = false;
+  std::wstring target, targetFolder, targetName, sourceFolder;
+  // The file being written when an error arrives, for the in-use hand-over.
+  std::wstring currentSource, currentTarget;
+  uint32_t failureSystemError = kNoSystemError;
+  void SetTarget(const std::wstring& path) {
+    target = path;
+    PathParts parts = SplitFolderAndName(path);
+    targetFolder = parts.folder;
+    targetName = parts.name;
+  }
+};
+
+FilePhase::FilePhase(InstallerState& state, FilePhaseMachine& machine)
+    : state_(state), machine_(machine), files_(machine.files) {}
+
+// ---- the phase ----
+
+void FilePhase::InstallFiles() {
+  moveThreshold_ = DecideFileMoveMode(state_).threshold;
+  if (!IsPatchInstall()) {
+    Log(L" - Check to see if any files to copy already exist in the path the user wants to install to");
+    if (ExistingFilesInProgramFolder()) return ReportFilesExist();
+  }
+  // A 64-bit install writes with the redirection off; it is on again when the phase ends.
+  phaseRedirectionOff_ = state_.INSTALLAS64BIT && machine_.os.Is64BitWindows();
+  if (phaseRedirectionOff_ && !machine_.redirection.Disable())
+    throw ItemError(kErrRedirection, L"64-bit redirection could not be disabled.");
+  try {
+    for (std::size_t i = 0; i < state_.InstallFileItems.size() && !result_.ChooseOtherFolder; ++i) {
+      Item item(state_.InstallFileItems[i]);
+      item.uninstaller = state_.UninstallerItemIndex == 1 && i == 0;
+      Log(L"");
+      Log(L" - Processing file (ERROR MODE " + std::to_wstring(item.record.ErrorMode) + L"): " +
+          item.record.TargetPath);
+      try {
+        ProcessItem(item);
+      } catch (const NumberedError& error) {
+        HandleItemError(item, error, item.failureSystemError);
+      }
+    }
+    RestoreRedirection(true);
+  } catch (...) {
+    if (phaseRedirectionOff_) machine_.redirection.Revert();
+    throw;
+  }
+  if (phaseRedirectionOff_ && !machine_.redirection.Revert())
+    throw ItemError(kErrRedirection, L"64-bit redirection could not be re-enabled.");
+  if (result_.ChooseOtherFolder) ReportFilesExist();
+}
+
+void FilePhase::HandleItemError(const Item& item, const NumberedError& error, uint32_t systemError) {
+  Log(L" - An error occurred (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
+  if (item.record.ErrorMode == 0) return;
+  if (IsInUseError(systemError) && !item.currentTarget.empty()) {
+    Log(item.register64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
+    return ScheduleInUseReplacement(item.currentSource, item.currentTarget, item.register64);
+  }
+  throw error;
+}
+
+// Items whose target already lies in the program folder; wildcard items are
+// expanded here too, so that the attempt stops before anything is copied.
+bool FilePhase::ExistingFilesInProgramFolder() {
+  bool found = false;
+  for (std::size_t i = 0; i < state_.InstallFileItems.size() && !found; ++i) {
+    const InstallFileItem& item = state_.InstallFileItems[i];
+    if ((state_.UninstallerItemIndex == 1 && i == 0) || item.NoUpgradeState == 2) continue;
+    if (!IsInFolder(item.TargetPath, state_.InstallFolder) || Contains(item.TargetPath, state_.SystemFolder)) continue;
+    if (!IsWildcardSource(item.SourcePath)) {
+      found = files_.FileExists(item.TargetPath);
+      continue;
+    }
+    const std::wstring sourceFolder = SourceFolderPart(item.SourcePath);
+    const std::wstring targetFolder = SourceFolderPart(item.TargetPath);
+    files_.ListFiles(sourceFolder, SourceNamePattern(item.SourcePath), kListFiles, IsRecursiveSource(item.SourcePath),
+                     false, false, false, INT_MAX, INT_MAX);
+    for (const std::wstring& file : files_.ListA())
+      if (!found && files_.FileExists(targetFolder + file.substr(sourceFolder.size()))) found = true;
+    files_.ClearListings();
+  }
+  return found;
+}
+
+void FilePhase::ReportFilesExist() {
+  result_.ChooseOtherFolder = true;
+  FatalCondition fatal;
+  fatal.text = LanguageText(state_.Language, 36);
+  fatal.shortText = kFilesExistReturnError;
+  fatal.exitCode = exit_code::kFilesExist;
+  ReportFatal(state_, fatal, machine_.notices, files_, state_.TempFolder);
+}
+
+
+// ---- one item ----
+
+void FilePhase::ProcessItem(Item& item) {
+  InstallFileItem& record = item.record;
+  if (record.NoUpgradeState == 2) {
+    Log(L" - Ignoring this item since <NOUPGRADE> flag found. This is an upgrade install and target already exists "
+        L"or will likely exist from upgraded data.");
+    return;
+  }
+  if (Contains(record.TargetPath, kFolderNotFound)) {
+    Log(L" - ERROR: The folder could not be located - NOT copied.");
+    throw ItemError(kErrTargetFolder, L"The folder could not be located.");
+  }
+  Log(L" - Getting just the folder path and just the filename of the TARGET");
+  item.SetTarget(record.TargetPath);
+  Log(L" - Getting just the folder path and just the filename of the SOURCE");
+  item.sourceFolder = SourceFolderPart(record.SourcePath);
+  if (IsInFolder(item.targetFolder, state_.FontsFolder)) {
+    Log(L" - Fonts folder detected for the target and the font(s) will be installed using the Admin-mode processing.");
+    throw ItemError(kErrOperation, L"Installing fonts is not available yet.");
+  }
+  Log(L" - Starting Conditional Testing");
+  RestoreRedirection(false);
+  item.register64 = state_.INSTALLAS64BIT;
+  if (Contains(item.target, state_.SystemFolder) || Contains(item.target, kSystem32Marker) ||
+      Contains(item.target, kSystem64Marker)) {
+    InstallSystemFile(item);
+  } else {
+    InstallNormalFile(item);
+  }
+}
+
+// An earlier system file switched the redirection away from the phase's state: switch it back.
+void FilePhase::RestoreRedirection(bool phaseEnd) {
+  if (!redirectionToggled_) return;
+  redirectionToggled_ = false;
+  const bool turnOn = !phaseRedirectionOff_;
+  const std::wstring what = phaseEnd ? L" - Previously a system file turned " : L" - Previously a file turned ";
+  Log(what + (turnOn ? L"off 64-bit filesystem redirection so it must be re-enabled"
+                     : L"on 64-bit filesystem redirection so it must be turned back off"));
+  if (turnOn ? machine_.redirection.Revert() : machine_.redirection.Disable()) {
+    if (!phaseEnd)
+      Log(turnOn ? L" - 64-bit filesystem redirection turned back on successfully"
+                 : L" - 64-bit filesystem redirection turned back off successfully");
+    return;
+  }
+  const std::wstring verb = turnOn ? L"re-enabled" : L"turned back off";
+  Log(L" - ERROR: 64-bit redirection could not be " + verb +
+      L".  Install MUST be cancelled as the installation otherwise will not be correct!");
+  throw ItemError(kErrRedirection, L"64-bit redirection could not be " + verb + L".");
+}
+
+// ---- normal files ----
+
+void FilePhase::InstallNormalFile(Item& item) {
+  Log(L" - File is not a system file");
+  const int registerMode = item.record.RegisterMode;
+  if (registerMode == 2) item.register64 = false;
+  if (registerMode == 3) item.register64 = true;
+  if (registerMode == 4) item.register64 = state_.INSTALLAS64BIT;
+  if (!files_.FolderExists(item.targetFolder)) {
+    Log(L" - The target folder does not exist");
+    Log(L" - Creating target folder: " + item.targetFolder);
+    CreateLikeSource(item.targetFolder, item.sourceFolder);
+  }
+  if (IsWildcardSource(item.record.SourcePath)) return InstallWildcard(item);
+  if (item.uninstaller) throw ItemError(kErrOperation, L"Writing the uninstaller is not available yet.");
+  if (IsComponentPath(item.target)) return InstallComponent(item, item.record.SourcePath, item.target);
+  InstallPlainFile(item, item.record.SourcePath, item.target);
+}
+
+void FilePhase::InstallPlainFile(Item& item, const std::wstring& source, const std::wstring& target) {
+  switch (DecidePlainFile(files_.FileExists(target), item.record.OverwriteMode, IsPatchInstall())) {
+    case PlainFileAction::Keep:
+      Log(L" - File already exists. Overwrite mode is not enabled, so this file will not be overwritten. This may "
+          L"possibly lead to unpredictable results for the user.");
+      return;
+    case PlainFileAction::Overwrite:
+      ++result_.OverwriteCount;
+      Log(IsPatchInstall() ? L" - The file already exists but this is a patch install so we'll overwrite it"
+                           : L" - The file already exists but Overwrite mode is enabled so we'll overwrite it");
+      Log(L" - Change original file attribute to normal");
+      ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Copying file");
+      break;
+    case PlainFileAction::Copy:
+      Log(L" - Copying file");
+      CopyChecked(item, source, target);
+      break;
+  }
+  Log(L" - File copied successfully");
+  result_.InstalledFileList.push_back(target);
+}
+
+// Components in the program folder that are neither registered nor counted;
+// the others need the registration and shared-DLL counting still to come.
+void FilePhase::InstallComponent(Item& item, const std::wstring& source, const std::wstring& target) {
+  const bool inProgramFolder = IsInFolder(target, state_.InstallFolder);
+  if (WantsRegistration(inProgramFolder, item.record.RegisterMode) || !inProgramFolder)
+    throw ItemError(kErrOperation, L"Registering components and counting shared DLLs are not available yet.");
+  const std::wstring entry = target + (item.register64 ? L"<64BIT>" : L"<32BIT>") + L"<NOREG>";
+  const std::wstring skipRegistration = L" - Skipping registration of file since Registration Mode is not enabled";
+  Log(L" - File is a DLL/OCX that's not going to system folder");
+  if (!files_.FileExists(target)) {
+    Log(L" - File does not already exist");
+    Log(L" - Copying file");
+    CopyChecked(item, source, target);
+    result_.InstalledFileList.push_back(entry);
+    return Log(skipRegistration);
+  }
+  Log(L" - File already exists");
+  VersionOrder order;
+  if (!ReadVersions(source, target, false, order)) return;
+  if (order == VersionOrder::Equal) Log(L" - The file versions are the same so don't copy");
+  if (order == VersionOrder::Older) Log(L" - The source is older than the already existing file - don't copy");
+  if (ReplacesComponent(order)) {
+    Log(L" - The source version is greater than the one already existing");
+    Log(L" - Skipping Unregister of existing file since Registration Mode is not enabled");
+    Log(L" - Get existing file attributes");
+    Log(L" - Set existing file attribute to normal");
+    ReplaceWithBackup(item, source, target, true, L" - Delete the existing file", L" - Copy the source file to target");
+    Log(skipRegistration);
+  }
+  Log(L" - Done processing this file");
+}
+
+// Both version resources, logged and compared; false (logged) when one is missing.
+bool FilePhase::ReadVersions(const std::wstring& source, const std::wstring& target, bool systemFile,
+                             VersionOrder& order) {
+  const bool diagnose = systemFile && Contains(state_.INSTDIAG, L"SYSFILE");
+  Log(L" - Getting source file version info");
+  const bool haveSource = files_.ReadVersionResource(source);
+  const std::wstring sourceVersion = VersionText(files_.LastVersion().file);
+  if (haveSource) Log(L" - Source version: " + sourceVersion);
+  Log(L" - Getting file version info on already existing file");
+  const bool haveTarget = files_.ReadVersionResource(target);
+  const std::wstring targetVersion = VersionText(files_.LastVersion().file);
+  if (haveTarget) Log(L" - Target version: " + targetVersion);
+  if (diagnose) {
+    order = VersionOrder::Newer;
+    return true;
+  }
+  if (!haveSource || !haveTarget) {
+    if (systemFile)
+      Log(!haveSource ? L" - Cannot get version info for the source file...file NOT copied!!!"
+                      : L" - Cannot get version info for the target file...file NOT copied!!!");
+    else
+      Log(!haveSource ? L" Error: Could not get source file version info" : L" Error: Could not get target file version info");
+    return false;
+  }
+  VersionComparison comparison = CompareVersions(sourceVersion, targetVersion);
+  Log(L" - Source version compare: " + comparison.sourceNumber);
+  Log(L" - Target version compare: " + comparison.targetNumber);
+  order = comparison.order;
+  return true;
+}
+
+// ---- replacing and copying ----
+
+// The existing file is deleted only once its backup exists with the same
+// size; when the new file cannot be written the original is put back at once.
+void FilePhase::ReplaceWithBackup(Item& item, const std::wstring& source, const std::wstring& target,
+                                  bool systemBackup, const std::wstring& deleteLine, const std::wstring& copyLine) {
+  const uint32_t original = files_.GetAttr(target);
+  Log(L" - Original file attributes: " + std::to_wstring(original));
+  if (!machine_.backups)
+    throw ItemError(kErrOperation, L"No backup of " + target + L" can be made, so it is not replaced.");
+  item.currentSource = source;
+  item.currentTarget = target;
+  std::wstring backup;
+  try {
+    backup = systemBackup ? machine_.backups->BackupSystemFile(target, item.register64)
+                          : machine_.backups->BackupOverwrittenFile(target);
+  } catch (const NumberedError&) {
+    item.failureSystemError = files_.LastSystemError();
+    throw;
+  }
+  if (!files_.FileExists(backup) || files_.FileSize(backup) != files_.FileSize(target))
+    throw ItemError(kErrOperation, L"The backup of " + target + L" could not be made, so it is not replaced.");
+  files_.SetAttributes(target, 0);
+  Log(deleteLine);
+  try {
+    if (!files_.UniRemoveFile(target)) throw ItemError(kErrPermissionDenied, L"The file " + target + L" could not be deleted.");
+  } catch (const NumberedError&) {
+    item.failureSystemError = files_.LastSystemError();
+    files_.SetAttributes(target, original);
+    throw;
+  }
+  Log(copyLine);
+  try {
+    CopyChecked(item, source, target);
+  } catch (const NumberedError&) {
+    Log(L" - The new file was not written, so the original file is put back from its backup: " + backup);
+    if (files_.CopyFileLong(backup, target, false)) files_.SetAttributes(target, original);
+    throw;
+  }
+  if (item.record.Attributes >= 0 && (systemBackup || IsPatchInstall())) {
+    Log(systemBackup ? L" - Set the file attributes of the target to match the file that already existed"
+                     : L" - File attributes to set: " + std::to_wstring(original));
+    files_.SetAttributes(target, original);
+  }
+}
+
+// One verified copy with the phase's move threshold; a copy that did not
+// happen is the item's error, never a file counted as installed.
+void FilePhase::CopyChecked(Item& item, const std::wstring& source, const std::wstring& target) {
+  item.currentSource = source;
+  item.currentTarget = target;
+  const bool existed = files_.FileExists(target);
+  bool verify = true, copied = false;
+  std::optional<NumberedError> raised;
+  try {
+    copied = files_.BestFileCopy(source, target, verify, state_.CdFlag, item.record.Attributes, moveThreshold_);
+  } catch (const NumberedError& error) {
+    item.failureSystemError = files_.LastSystemError();
+    raised = error;
+  }
+  if (copied) return;
+  if (item.failureSystemError == kNoSystemError) item.failureSystemError = files_.LastSystemError();
+  Log(L" - Warning: File was not copied successfully.");
+  // A partly written new file is not left behind untracked.
+  if (!existed) files_.DeleteFileLong(target, true);
+  if (raised) throw *raised;
+  throw ItemError(kErrPathFileAccess, L"The file " + target + L" was not copied.");
+}
+
+// ---- system files ----
+
+// Resolves the system folder markers and switches the redirection for the
+// folder they name; false when the file has no place on this Windows.
+bool FilePhase::PrepareSystemTarget(Item& item) {
+  const bool windows64 = machine_.os.Is64BitWindows();
+  auto toggle = [&](bool turnOn) {
+    const std::wstring state = turnOn ? L"on" : L"off";
+    Log(L" - Turning " + state + L" 64-bit filesystem redirection");
+    if (!(turnOn ? machine_.redirection.Revert() : machine_.redirection.Disable())) {
+      const std::wstring verb = turnOn ? L"enabled" : L"disabled";
+      Log(L" - ERROR: 64-bit redirection could not be " + verb +
+          L".  Install MUST be cancelled as the installation otherwise will not be correct!");
+      throw ItemError(kErrRedirection, L"64-bit redirection could not be " + verb + L".");
+    }
+    Log(L" - 64-bit filesystem redirection turned " + state + L" successfully");
+    redirectionToggled_ = true;
+  };
+  if (Contains(item.target, kSystem32Marker)) {
+    Log(L" - This system file needs to go in 32-bit system folder");
+    item.SetTarget(ReplaceMarker(item.target, kSystem32Marker, state_.SystemFolder));
+    item.register64 = false;
+    if (windows64 && state_.INSTALLAS64BIT) toggle(true);
+  } else if (Contains(item.target, kSystem64Marker)) {
+    Log(L" - This system file needs to go in 64-bit system folder");
+    if (!windows64) {
+      Log(L" - This OS is only 32-bit and thus this file cannot go to the 64-bit system folder as it doesn't exist!");
+      return false;
+    }
+    item.SetTarget(ReplaceMarker(item.target, kSystem64Marker, state_.SystemFolder));
+    item.register64 = true;
+    if (!state_.INSTALLAS64BIT) toggle(false);
+  }
+  return true;
+}
+
+// Plain files of the system folders: copied when missing, replaced (after a
+// backup) only by a newer version. Components there are always counted,
+// which is still to come.
+void FilePhase::InstallSystemFile(Item& item) {
+  Log(L" - File is a system file");
+  if (!PrepareSystemTarget(item)) return;
+  if (IsComponentPath(item.target))
+    throw ItemError(kErrOperation, L"Registering components and counting shared DLLs are not available yet.");
+  const std::wstring& source = item.record.SourcePath;
+  if (!files_.FileExists(item.target)) {
+    Log(L" - File does not already exist in system folder");
+    return CopyChecked(item, source, item.target);
+  }
+  Log(L" - The system file already exists");
+  VersionOrder order;
+  if (!ReadVersions(source, item.target, true, order) || !ReplacesComponent(order)) return;
+  Log(L" - Get existing file attributes");
+  Log(L" - Set existing file attribute to normal");
+  ReplaceWithBackup(item, source, item.target, true, L" - Delete the existing file", L" - Copy the source file to target");
+}
+
+// ---- wildcard items ----
+
+void FilePhase::InstallWildcard(Item& item) {
+  const bool recursive = IsRecursiveSource(item.record.SourcePath);
+  const std::wstring pattern = SourceNamePattern(item.record.SourcePath);
+  Log(recursive ? L" - Multiple files detected to be copied RECURSIVELY"
+                : L" - Multiple files detected to be copied (non-recursive)");
+  const std::wstring targetRoot = item.targetFolder;
+  std::vector<std::wstring> folders = WildcardFolders(item.sourceFolder, recursive);
+  if (folders.empty()) return Log(L" - No folders found - skipping");
+  Log(L" - Go through each file and copy one by one");
+  for (const std::wstring& folder : folders) {
+    const std::wstring targetFolder = targetRoot + folder.substr(item.sourceFolder.size());
+    if (!files_.FolderExists(targetFolder)) CreateLikeSource(targetFolder, folder);
+    files_.ListFiles(folder, pattern, kListFiles, false, false, false, false, INT_MAX, INT_MAX);
+    std::vector<std::wstring> names = files_.ListA();
+    files_.ClearListings();
+    for (const std::wstring& source : names) {
+      InstallWildcardFile(item, source, targetFolder + source.substr(folder.size()));
+      if (result_.ChooseOtherFolder) return;
+    }
+  }
+  item.record.TargetPath = targetRoot + L"\\" + pattern;
+}
+
+std::vector<std::wstring> FilePhase::WildcardFolders(const std::wstring& sourceFolder, bool recursive) {
+  if (!recursive) return files_.FolderExists(sourceFolder) ? std::vector<std::wstring>{sourceFolder}
+                                                           : std::vector<std::wstring>{};
+  Log(L" - Looking for subfolders for recursive copy");
+  files_.ListFiles(sourceFolder, L"*.*", kListFolders, true, false, false, files_.FolderExists(sourceFolder), INT_MAX,
+                   INT_MAX);
+  std::vector<std::wstring> folders = files_.ListB();
+  files_.ClearListings();
+  if (folders.size() > kFolderLimit) {
+    machine_.notices.ShowMessageBox(L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
+                                        L". This is more than Tovak Setup can handle.",
+                                    L"Error");
+  }
+  Log(L" - End looking for subfolders for recursive copy");
+  return folders;
+}
+
+void FilePhase::InstallWildcardFile(Item& item, const std::wstring& source, const std::wstring& target) {
+  if (EqualsNoCase(target, state_.LogPath) || EqualsNoCase(source, state_.LogPath)) return;
+  if (IsComponentPath(target)) return InstallComponent(item, source, target);
+  if (files_.FileExists(target) && !IsPatchInstall()) {
+    if (IsInFolder(target, state_.InstallFolder)) {
+      Log(L" - File: " + target + L" already exists in program folder - we're going to abort and bring up message.");
+      result_.ChooseOtherFolder = true;
+      return;
+    }
+    if (item.record.OverwriteMode != 1) {
+      Log(L" - File: " + target + L" already exists in the folder (not in or under the program folder.) Overwrite "
+          L"mode is not enabled, so this file will not be overwritten. This may possibly lead to unpredictable "
+          L"results for the user.");
+      return;
+    }
+    Log(L" - File: " + target + L" already exists in the folder (not in or under the program folder.) Since "
+        L"overwrite mode is enabled, we will overwrite the existing file.");
+    ++result_.OverwriteCount;
+    ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Copy file: " + source + L" to " + target);
+  } else if (files_.FileExists(target)) {
+    Log(L" - This is a patch install and file already exists - we're gonna overwrite it.");
+    ++result_.OverwriteCount;
+    ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Patch Copy file: " + source);
+  } else {
+    Log((IsPatchInstall() ? L" - Patch Copy file: " : L" - Copy file: ") + source + L" to " + target);
+    CopyChecked(item, source, target);
+  }
+  result_.InstalledFileList.push_back(target);
+}
+
+// ---- folders ----
+
+void FilePhase::CreateLikeSource(const std::wstring& folder, const std::wstring& sourceFolder) {
+  uint32_t attributes = 0;
+  bool copyAttributes = !state_.CdFlag;
+  try {
+    attributes = files_.GetAttr(sourceFolder) & ~platform::kAttrDirectory;
+  } catch (const NumberedError&) {
+    copyAttributes = false;
+  }
+  CreateTargetFolder(folder, attributes, copyAttributes);
+}
+
+void FilePhase::CreateTargetFolder(const std::wstring& path, uint32_t attributes, bool copyAttributes) {
+  const bool created = files_.CreateFolderPath(path, copyAttributes, attributes, false);
+  for (const std::wstring& level : files_.CreatedFolders()) {
+    if (result_.CreatedFolderList.size() >= kFolderLimit)
+      throw NumberedError(kErrOperation, L"CreateFolder function",
+                          L"Error: Too many folders encountered. Tovak Setup can only handle creating up to 30,000 "
+                          L"folders.");
+    result_.CreatedFolderList.push_back(level);
+  }
+  if (!created) throw ItemError(kErrTargetFolder, L"The folder " + path + L" could not be created.");
+}
+
+}  // namespace tovak
