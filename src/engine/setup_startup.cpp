@@ -18,7 +18,7 @@ namespace tovak {
 namespace {
 
 constexpr wchar_t kBuilderKey[] = L"SOFTWARE\\Tovak Setup";
-constexpr int kCsidlWindows = 0x24, kCsidlSystem = 0x25, kCsidlProgramFiles = 0x26, kCsidlLocalAppData = 0x1C;
+constexpr int kCsidlProgramFiles = 0x26, kCsidlLocalAppData = 0x1C;
 constexpr wchar_t kAdminRequiredShort[] = L"Administrator account required to install this.";
 constexpr wchar_t kWindowsUnsupportedShort[] = L"Your version of Windows is not supported.";
 
@@ -227,7 +227,7 @@ void SetupStartup::PrepareAnimation() {
       }
     }
   }
-  bool ready = files.FileExists(machine_.system.SpecialFolder(kCsidlSystem) + L"\\Gif89.dll") &&
+  bool ready = files.FileExists(state_.SystemFolder + L"\\Gif89.dll") &&
                files.FileExists(temp + L"\\TOVAKTEMP.GIF");
   state_.AnimationOff = failed || !ready;
 }
@@ -431,8 +431,7 @@ void SetupStartup::DecideBaseFolder() {
     auto notForUser = [&](const std::wstring& folder) {
       return !folder.empty() && ContainsUpper(initial, folder);
     };
-    if (perUserBase.empty() || notForUser(machine_.system.SpecialFolder(kCsidlWindows)) ||
-        notForUser(machine_.system.SpecialFolder(kCsidlSystem))) {
+    if (perUserBase.empty() || notForUser(state_.WindowsFolder) || notForUser(state_.SystemFolder)) {
       Fatal(LanguageText(state_.Language, 64), kAdminRequiredShort, exit_code::kAdminRequired);
     }
     bool initialUsable = !initial.empty() && !notForUser(state_.ProgramFilesFolder) && files.FolderExists(initial);
@@ -512,7 +511,7 @@ void SetupStartup::LaunchInstaller() {
   }
   if (state_.DiagMode) {
     std::wstring log = WriteDiagnosticLog(state_, machine_);
-    std::wstring notepad = machine_.system.SpecialFolder(kCsidlSystem) + L"\\notepad.exe";
+    std::wstring notepad = state_.SystemFolder + L"\\notepad.exe";
     if (!log.empty() && machine_.files.FileExists(notepad))
       machine_.system.StartProgram(notepad, L"\"" + log + L"\"", false);
     throw SetupEnded();

@@ -17,16 +17,20 @@ namespace {
   throw fatal;
 }
 
+FolderMachine FoldersOf(StartupMachine& machine) {
+  return FolderMachine{machine.files, machine.system, machine.registry, machine.os};
+}
+
 }  // namespace
 
 void ResolveSystemFolders(InstallerState& state, StartupMachine& machine) {
-  ResolveSystemFolders(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os});
+  ResolveSystemFolders(state, FoldersOf(machine));
 }
 void ResolveProgramFilesFolders(InstallerState& state, StartupMachine& machine) {
-  ResolveProgramFilesFolders(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os});
+  ResolveProgramFilesFolders(state, FoldersOf(machine));
 }
 void ExpandDefinitionMacros(InstallerState& state, StartupMachine& machine, DefinitionLines& definition, int pass) {
-  ExpandMacros(state, FolderMachine{machine.files, machine.system, machine.registry, machine.os}, definition, pass);
+  ExpandMacros(state, FoldersOf(machine), definition, pass);
 }
 
 void ReadDefinitionItems(InstallerState& state, StartupMachine& machine, DefinitionLines& definition) {

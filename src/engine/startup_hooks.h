@@ -1,8 +1,10 @@
-// The steps of Setup's start-up whose work belongs to modules still to come:
-// folder and value macros, the item reader, the search for an older version,
-// the machine and custom prerequisites, the interactive user, audio, the
-// windows and the install itself. Start-up calls each in its place; until its
-// module arrives a step does nothing and reports nothing it did not do.
+// The steps of Setup's start-up that belong to other modules: folder and
+// value macros, the item reader and the diagnostic log call into theirs; the
+// search for an older version, the machine and custom prerequisites, the
+// interactive user, shortcuts, audio, the windows and the install itself still
+// wait for theirs. Start-up calls each in its place; a step whose module has
+// not arrived does nothing and reports nothing it did not do, and the windows
+// and the install end the run with exit code 28 and say why.
 #pragma once
 
 #include <string>

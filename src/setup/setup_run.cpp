@@ -5,6 +5,7 @@
 #include "core/language_text.h"
 #include "core/numbered_error.h"
 #include "engine/setup_startup.h"
+#include "platform/win32/system_export.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_registry.h"
@@ -40,20 +41,13 @@ class WindowNotices final : public SetupNotices {
   const InstallerState& state_;
 };
 
-template <typename Function>
-Function SystemExport(const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  FARPROC address = handle ? GetProcAddress(handle, name) : nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
-
 // The window-side steps of the load: the common controls, and a Setup whose
 // windows never look hung while it works.
 void PrepareWindows() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   using DisableGhostingFn = void(WINAPI*)();
-  if (auto disable = SystemExport<DisableGhostingFn>(L"user32.dll", "DisableProcessWindowsGhosting")) disable();
+  if (auto disable = platform::win32::SystemExport<DisableGhostingFn>(L"user32.dll", "DisableProcessWindowsGhosting")) disable();
 }
 
 // The visual style and the DEP policy, kept for the windows.
@@ -64,15 +58,14 @@ void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os, platform:
     std::wstring uxtheme = system.SpecialFolder(kCsidlSystem) + L"\\uxtheme.dll";
     if (HMODULE module = LoadLibraryExW(uxtheme.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
       using IsThemeActiveFn = BOOL(WINAPI*)();
-      auto isThemeActive =
-          reinterpret_cast<IsThemeActiveFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "IsThemeActive")));
+      auto isThemeActive = platform::win32::ExportOf<IsThemeActiveFn>(module, "IsThemeActive");
       state.ThemeActive = isThemeActive && isThemeActive() ? 1 : 0;
       FreeLibrary(module);
     }
   }
   using GetSystemDepPolicyFn = int(WINAPI*)();
   if (windows.major >= 5) {
-    auto policy = SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
+    auto policy = platform::win32::SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
     int value = policy ? policy() : -1;
     state.DepPolicyValue = value;
     state.DepPolicy = value == 0 || value == 2 ? 0 : value == 1 || value == 3 ? 1 : 2;

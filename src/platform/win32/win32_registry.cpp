@@ -1,5 +1,6 @@
 #include "platform/win32/win32_registry.h"
 
+#include "platform/win32/system_export.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
 
@@ -48,9 +49,7 @@ SysError Open(const RegistryKey& key, REGSAM access, win32::UniqueRegistryKey& o
 
 // Advapi32 is linked into every program, so it is loaded; only the export may be missing.
 RegDeleteKeyExFn LookupRegDeleteKeyEx() {
-  HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
-  FARPROC address = advapi ? GetProcAddress(advapi, "RegDeleteKeyExW") : nullptr;
-  return reinterpret_cast<RegDeleteKeyExFn>(reinterpret_cast<void (*)()>(address));
+  return win32::SystemExport<RegDeleteKeyExFn>(L"advapi32.dll", "RegDeleteKeyExW");
 }
 
 // Calls `next(index, name, length)` with a buffer of `capacity` characters

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/paths.h"
+#include "platform/win32/system_export.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
 
@@ -13,15 +14,7 @@ namespace tovak::platform {
 
 namespace {
 
-// An export of a module every process has loaded (kernel32, ntdll), or null
-// where this Windows lacks it. Going through void(*)() keeps the compiler from
-// flagging the cast between unrelated function types.
-template <typename Function>
-Function Lookup(const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  FARPROC address = handle ? GetProcAddress(handle, name) : nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
+using win32::SystemExport;
 
 using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 using GetSystemWow64DirectoryFn = UINT(WINAPI*)(LPWSTR, UINT);
@@ -52,7 +45,7 @@ bool TryGetVersionEx(OSVERSIONINFOEXW& info) {
 }
 
 bool TryRtlGetVersion(RTL_OSVERSIONINFOEXW& info) {
-  auto rtlGetVersion = Lookup<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+  auto rtlGetVersion = SystemExport<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
   info = {};
   info.dwOSVersionInfoSize = sizeof(info);
   return rtlGetVersion && rtlGetVersion(&info) == 0;  // STATUS_SUCCESS
@@ -77,7 +70,7 @@ bool Win32System::GetVersion(WindowsVersion& out) {
 }
 
 bool Win32System::IsWow64Process() {
-  auto isWow64Process = Lookup<IsWow64ProcessFn>(L"kernel32.dll", "IsWow64Process");
+  auto isWow64Process = SystemExport<IsWow64ProcessFn>(L"kernel32.dll", "IsWow64Process");
   BOOL wow64 = FALSE;
   return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
@@ -103,7 +96,7 @@ std::wstring SizedFolder(GetFolder getFolder) {
 }  // namespace
 
 std::wstring Win32System::SystemWow64Directory() {
-  auto getDirectory = Lookup<GetSystemWow64DirectoryFn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+  auto getDirectory = SystemExport<GetSystemWow64DirectoryFn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
   if (!getDirectory) return {};
   return SizedFolder(getDirectory);
 }
@@ -119,7 +112,7 @@ LocalTime Win32System::LocalNow() {
 }
 
 bool Win32System::DisableRedirection(uintptr_t& previous) {
-  auto disable = Lookup<Wow64DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
+  auto disable = SystemExport<Wow64DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
   PVOID old = nullptr;
   if (!disable || !disable(&old)) return false;
   previous = reinterpret_cast<uintptr_t>(old);
@@ -127,7 +120,7 @@ bool Win32System::DisableRedirection(uintptr_t& previous) {
 }
 
 bool Win32System::RevertRedirection(uintptr_t previous) {
-  auto revert = Lookup<Wow64RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
+  auto revert = SystemExport<Wow64RevertFn>(L"kernel32.dll", "Wow64RevertWow64FsRedirection");
   return revert && revert(reinterpret_cast<PVOID>(previous));
 }
 
@@ -257,7 +250,7 @@ SysError Win32System::StartProgram(const std::wstring& program, const std::wstri
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 uint64_t Win32System::TickCount() {
-  auto getTickCount64 = Lookup<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
+  auto getTickCount64 = SystemExport<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
   return getTickCount64 ? getTickCount64() : GetTickCount();
 }
 
