@@ -15,3 +15,4 @@ configure_and_build "$build" "$toolchain" -DCMAKE_BUILD_TYPE=Release
 . "$build/wine-env.sh"
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 "$build/wine-run" "$build/bench/best_file_copy_bench.exe"
+bench/install_bench.sh "$build"

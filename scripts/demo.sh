@@ -32,11 +32,18 @@ runner="$(pwd)/$run_dir/wine-run"
 echo "demo: tovak-pack.exe packed examples/demo into $package"
 failed=0
 code=0
-(cd "$package" && "$runner" Setup.exe /SILENT) || code=$?
+# Installed inside the package's own folder, so that every run of the demo
+# starts from a clean folder (the uninstaller does not remove it yet).
+(cd "$package" && "$runner" Setup.exe /SILENT '/D=C:\TovakDemo\Installed') || code=$?
 said=$(find "$WINEPREFIX/drive_c/users" -name tovakreturnerror.dat -newer "$package/Setup.exe" -exec cat {} \; 2>/dev/null | tr -d '\r')
 echo "demo: Setup.exe /SILENT exited with $code${said:+: $said}"
-# Until the install engine is built, Setup ends a good package with 28 and says so.
-case "$code" in 0|28) ;; *) failed=1 ;; esac
+[ "$code" -eq 0 ] || failed=1
+if [ -f "$package/Installed/demo.txt" ]; then
+  echo "demo: installed into C:\TovakDemo\Installed: $(cd "$package/Installed" && ls | tr '\n' ' ')"
+else
+  echo "demo: demo.txt was not installed"
+  failed=1
+fi
 code=0
 "$runner" "$run_dir/bin/TovakUninstaller.exe" || code=$?
 echo "demo: TovakUninstaller.exe exited with $code"

@@ -49,6 +49,10 @@ std::optional<InstallItemText> SplitInstallItem(const std::wstring& line) {
   if (CutTag(item.target, L"<NOUPGRADE>")) item.noUpgrade = true;
   std::wstring flags;
   if (CutTag(item.target, L"<FLAGS>", &flags)) item.flags = TrimBlanks(flags);
+  // The blank before a cut tag goes too: the file layer's long paths keep a
+  // trailing blank as part of the name, so "a.txt <TO> C:\x\a.txt <FLAGS> ..."
+  // would otherwise install (and look for) "a.txt " next to "a.txt".
+  item.target = TrimBlanks(item.target);
   return item;
 }
 

@@ -34,6 +34,10 @@ NumberedError ItemError(int32_t number, const std::wstring& description) {
 
 bool IsInUseError(uint32_t systemError) { return systemError == 32 || systemError == 33; }
 
+// The markers of a component's entry in the installed-file list.
+std::wstring Bitness(bool is64Bit) { return is64Bit ? L"<64BIT>" : L"<32BIT>"; }
+std::wstring WishText(bool wish) { return wish ? L"<YESREG>" : L"<NOREG>"; }
+
 }  // namespace
 
 const wchar_t kFilesExistReturnError[] =
@@ -48,18 +52,13 @@ FileMoveMode DecideFileMoveMode(const InstallerState& state) {
           L" - File installation mode: Attempt move for files over " + std::to_wstring(n) + L"MB, otherwise copy"};
 }
 
-void ScheduleInUseReplacement(const std::wstring& source, const std::wstring& target, bool is64Bit) {
-  (void)source;
-  (void)is64Bit;
-  throw ItemError(kErrPathFileAccess, L"The file " + target +
-                                          L" is in use and replacing it at the next restart is not available yet.");
-}
-
 // One item as the phase works on it: its record and its split paths.
 struct FilePhase::Item {
   explicit Item(InstallFileItem& r) : record(r) {}
   InstallFileItem& record;
   bool uninstaller = false;
+  bool font = false;
+  bool systemFile = false;
   bool register64 = false;
   std::wstring target, targetFolder, targetName, sourceFolder;
   // The file being written when an error arrives, for the in-use hand-over.
@@ -88,8 +87,14 @@ void FilePhase::InstallFiles() {
   phaseRedirectionOff_ = state_.INSTALLAS64BIT && machine_.os.Is64BitWindows();
   if (phaseRedirectionOff_ && !machine_.redirection.Disable())
     throw ItemError(kErrRedirection, L"64-bit redirection could not be disabled.");
+  const std::size_t count = state_.InstallFileItems.size();
+  const std::size_t step = count < kFilePhaseProgressPoints ? 1 : count / kFilePhaseProgressPoints;
+  // Points the items cannot take go to the folders of wildcard items, the rest to the end.
+  const std::size_t itemPoints = (count + step - 1) / step;
+  sparePoints_ = itemPoints < kFilePhaseProgressPoints ? kFilePhaseProgressPoints - static_cast<int>(itemPoints) : 0;
   try {
-    for (std::size_t i = 0; i < state_.InstallFileItems.size() && !result_.ChooseOtherFolder; ++i) {
+    for (std::size_t i = 0; i < count && !result_.ChooseOtherFolder; ++i) {
+      if (i % step == 0) Advance();
       Item item(state_.InstallFileItems[i]);
       item.uninstaller = state_.UninstallerItemIndex == 1 && i == 0;
       Log(L"");
@@ -101,13 +106,30 @@ void FilePhase::InstallFiles() {
         HandleItemError(item, error, item.failureSystemError);
       }
     }
-    RestoreRedirection(true);
+    EndPhase();
   } catch (...) {
+    // The rollback that follows reads what the indexes hold.
+    if (machine_.backups) machine_.backups->CloseIndexes(false);
     if (phaseRedirectionOff_) machine_.redirection.Revert();
     throw;
   }
   if (phaseRedirectionOff_ && !machine_.redirection.Revert())
     throw ItemError(kErrRedirection, L"64-bit redirection could not be re-enabled.");
+}
+
+void FilePhase::Advance() {
+  if (!state_.SHOWPROGRESSBAR || progressPoints_ >= kFilePhaseProgressPoints) return;
+  ++progressPoints_;
+  if (machine_.advance) machine_.advance();
+}
+
+// The points not given yet, the backup indexes closed (and, after a normal
+// end, made read-only in hidden folders: the backups log those steps), the
+// redirection as the phase found it.
+void FilePhase::EndPhase() {
+  while (state_.SHOWPROGRESSBAR && progressPoints_ < kFilePhaseProgressPoints) Advance();
+  if (machine_.backups) machine_.backups->CloseIndexes(!result_.ChooseOtherFolder);
+  RestoreRedirection(true);
   if (result_.ChooseOtherFolder) ReportFilesExist();
 }
 
@@ -116,9 +138,22 @@ void FilePhase::HandleItemError(const Item& item, const NumberedError& error, ui
   if (item.record.ErrorMode == 0) return;
   if (IsInUseError(systemError) && !item.currentTarget.empty()) {
     Log(item.register64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
-    return ScheduleInUseReplacement(item.currentSource, item.currentTarget, item.register64);
+    if (machine_.inUse) return ReplaceAtRestart(item);
   }
   throw error;
+}
+
+// The file goes in at the next restart and is recorded as installed; a
+// component is listed for registration after the restart unless its item says
+// not to register it.
+void FilePhase::ReplaceAtRestart(const Item& item) {
+  const std::wstring& target = item.currentTarget;
+  const bool component = IsComponentPath(target);
+  const bool noRegistration = item.record.RegisterMode == 1;
+  machine_.inUse->InUseProcess(++inUseCount_, item.currentSource, target, component, item.register64,
+                               noRegistration);
+  result_.InstalledFileList.push_back(
+      component ? target + Bitness(item.register64) + WishText(!noRegistration) : target);
 }
 
 // Items whose target already lies in the program folder; wildcard items are
@@ -173,7 +208,8 @@ void FilePhase::ProcessItem(Item& item) {
   item.sourceFolder = SourceFolderPart(record.SourcePath);
   if (IsInFolder(item.targetFolder, state_.FontsFolder)) {
     Log(L" - Fonts folder detected for the target and the font(s) will be installed using the Admin-mode processing.");
-    throw ItemError(kErrOperation, L"Installing fonts is not available yet.");
+    item.font = true;
+    Components();
   }
   Log(L" - Starting Conditional Testing");
   RestoreRedirection(false);
@@ -220,12 +256,13 @@ void FilePhase::InstallNormalFile(Item& item) {
     CreateLikeSource(item.targetFolder, item.sourceFolder);
   }
   if (IsWildcardSource(item.record.SourcePath)) return InstallWildcard(item);
-  if (item.uninstaller) throw ItemError(kErrOperation, L"Writing the uninstaller is not available yet.");
-  if (IsComponentPath(item.target)) return InstallComponent(item, item.record.SourcePath, item.target);
+  if (item.uninstaller) return InstallUninstaller(item);
+  if (IsComponentPath(item.target)) return InstallComponent(item, item.record.SourcePath, item.target, false);
   InstallPlainFile(item, item.record.SourcePath, item.target);
 }
 
 void FilePhase::InstallPlainFile(Item& item, const std::wstring& source, const std::wstring& target) {
+  std::optional<Replaced> replaced;
   switch (DecidePlainFile(files_.FileExists(target), item.record.OverwriteMode, IsPatchInstall())) {
     case PlainFileAction::Keep:
       Log(L" - File already exists. Overwrite mode is not enabled, so this file will not be overwritten. This may "
@@ -236,7 +273,7 @@ void FilePhase::InstallPlainFile(Item& item, const std::wstring& source, const s
       Log(IsPatchInstall() ? L" - The file already exists but this is a patch install so we'll overwrite it"
                            : L" - The file already exists but Overwrite mode is enabled so we'll overwrite it");
       Log(L" - Change original file attribute to normal");
-      ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Copying file");
+      replaced = ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Copying file");
       break;
     case PlainFileAction::Copy:
       Log(L" - Copying file");
@@ -245,38 +282,224 @@ void FilePhase::InstallPlainFile(Item& item, const std::wstring& source, const s
   }
   Log(L" - File copied successfully");
   result_.InstalledFileList.push_back(target);
+  if (item.font) InstallFont(target, false);
+  if (replaced && IsPatchInstall() && item.record.Attributes >= 0) {
+    Log(L" - Since this is a patch install, we're going to set the file attributes to match the overwritten file");
+    CopyPatchAttributes(target, replaced->attributes);
+  }
 }
 
-// Components in the program folder that are neither registered nor counted;
-// the others need the registration and shared-DLL counting still to come.
-void FilePhase::InstallComponent(Item& item, const std::wstring& source, const std::wstring& target) {
-  const bool inProgramFolder = IsInFolder(target, state_.InstallFolder);
-  if (WantsRegistration(inProgramFolder, item.record.RegisterMode) || !inProgramFolder)
-    throw ItemError(kErrOperation, L"Registering components and counting shared DLLs are not available yet.");
-  const std::wstring entry = target + (item.register64 ? L"<64BIT>" : L"<32BIT>") + L"<NOREG>";
-  const std::wstring skipRegistration = L" - Skipping registration of file since Registration Mode is not enabled";
-  Log(L" - File is a DLL/OCX that's not going to system folder");
-  if (!files_.FileExists(target)) {
-    Log(L" - File does not already exist");
-    Log(L" - Copying file");
-    CopyChecked(item, source, target);
-    result_.InstalledFileList.push_back(entry);
-    return Log(skipRegistration);
+void FilePhase::CopyPatchAttributes(const std::wstring& target, uint32_t attributes) {
+  Log(L" - File attributes to set: " + std::to_wstring(attributes));
+  files_.SetAttributes(target, attributes);
+  Log(files_.GetAttr(target) == attributes ? L" - Attributes set" : L" - Attributes NOT set");
+}
+
+void FilePhase::InstallFont(const std::wstring& target, bool wildcard) {
+  const int added = Components().InstallFont(target, SplitFolderAndName(target).name);
+  if (added > 0)
+    Log(wildcard ? L" - Font was seemingly successfully added." : L" - Font was seemingly successfully added/registered.");
+  else if (added == kFontAlreadyInstalled)
+    Log(L" - Note: Font was already seemingly installed in the system font table, so install was not attempted.");
+  else
+    Log(wildcard ? L" - Warning: Font was seemingly NOT added." : L" - Warning: Font was seemingly NOT added/registered.");
+}
+
+ComponentServices& FilePhase::Components() {
+  if (!machine_.components)
+    throw ItemError(kErrOperation, L"Registering components, counting shared DLLs and installing fonts are not "
+                                   L"available in this run.");
+  return *machine_.components;
+}
+
+// ---- the uninstaller ----
+
+namespace {
+
+constexpr wchar_t kUninstallerMissing[] =
+    L"ERROR: The uninstaller could not be located to be written for the install. The install cannot continue. This "
+    L"is potentially a sign that some security software has incorrectly blocked the uninstaller - you may wish to "
+    L"try disabling any such software and then trying to install again.";
+
+}  // namespace
+
+// Written only over an older uninstaller; without it in place the install cannot go on.
+void FilePhase::InstallUninstaller(Item& item) {
+  const std::wstring& source = item.record.SourcePath;
+  Log(L" - This is the uninstall file");
+  Log(L" - Check to see if uninstall file already exists");
+  bool copy = true;
+  if (files_.FileExists(item.target)) {
+    Log(L" - Uninstall file already exists");
+    Log(L" - Getting version info of the SOURCE Uninstall file");
+    const std::wstring sourceVersion = files_.ReadVersionResource(source) ? VersionText(files_.LastVersion().file) : L"0";
+    Log(L" - Source version: " + sourceVersion);
+    Log(L" - Getting version info of the already existing Uninstall file");
+    const std::wstring targetVersion =
+        files_.ReadVersionResource(item.target) ? VersionText(files_.LastVersion().file) : L"0";
+    Log(L" - Target version: " + targetVersion);
+    const VersionOrder order = CompareVersions(sourceVersion, targetVersion).order;
+    copy = order == VersionOrder::Newer;
+    if (order == VersionOrder::Equal) Log(L" - They are the same versions - don't copy this file");
+    if (order == VersionOrder::Older) Log(L" - The source is older than the already existing file - don't copy");
+    if (copy) {
+      Log(L" - The source Uninstall file is a greater version than the already existing one");
+      Log(L" - Set file attributes of already existing Uninstall file to normal");
+      files_.SetAttributes(item.target, 0);
+      Log(L" - Delete the already existing Uninstall file");
+      files_.DeleteFileLong(item.target, true);
+    }
+  } else {
+    Log(L" - Uninstall file does not already exist");
   }
+  if (copy) {
+    Log(L" - Copy the source Uninstall file to the target");
+    try {
+      CopyChecked(item, source, item.target);
+    } catch (const NumberedError& error) {
+      Log(L" - An error occurred (Error #" + std::to_wstring(error.number()) + L"): " + error.description());
+    }
+  }
+  const bool written = files_.FileExists(item.target);
+  Log(written ? L" - Uninstall file processed successfully" : std::wstring(L" - ") + kUninstallerMissing);
+  Log(L" - Removing source uninstall file");
+  files_.DeleteFileLong(source, true);
+  if (written) return;
+  FatalCondition fatal;
+  fatal.text = std::wstring(kUninstallerMissing) + L" When you click OK, Setup will end.";
+  fatal.shortText = kUninstallerMissing;
+  fatal.exitCode = exit_code::kCritical;
+  throw fatal;
+}
+
+// ---- components ----
+
+namespace {
+
+constexpr wchar_t kSkipRegistration[] = L" - Skipping registration of file since Registration Mode is not enabled";
+
+}  // namespace
+
+// DLL and OCX files outside the system folders. Those outside the program
+// folder are counted, since other programs may share them.
+void FilePhase::InstallComponent(Item& item, const std::wstring& source, const std::wstring& target, bool wildcard) {
+  const bool inProgramFolder = IsInFolder(target, state_.InstallFolder);
+  const bool wish = WantsRegistration(inProgramFolder, item.record.RegisterMode);
+  if (wish || !inProgramFolder) Components();
+  const std::wstring copyLine =
+      wildcard ? L" - Copy file: " + source + L" to " + target + L" (DLL/OCX file)" : L" - Copying file";
+  if (!files_.FileExists(target)) {
+    if (!wildcard) {
+      Log(L" - File is a DLL/OCX that's not going to system folder");
+      Log(L" - File does not already exist");
+    }
+    Log(copyLine);
+    CopyChecked(item, source, target);
+    if (inProgramFolder)
+      result_.InstalledFileList.push_back(target + Bitness(item.register64) + WishText(wish));
+    else
+      CountComponent(item, target, wish, false);
+    if (!wish) return Log(kSkipRegistration);
+    RegisterComponent(item, target);
+    return;
+  }
+  Log(wildcard ? L" - File " + target + L" is a DLL/OCX that's not going to system folder and it already exists in "
+                 L"the target"
+               : L" - File is a DLL/OCX that's not going to system folder");
   Log(L" - File already exists");
   VersionOrder order;
   if (!ReadVersions(source, target, false, order)) return;
-  if (order == VersionOrder::Equal) Log(L" - The file versions are the same so don't copy");
-  if (order == VersionOrder::Older) Log(L" - The source is older than the already existing file - don't copy");
-  if (ReplacesComponent(order)) {
-    Log(L" - The source version is greater than the one already existing");
-    Log(L" - Skipping Unregister of existing file since Registration Mode is not enabled");
-    Log(L" - Get existing file attributes");
-    Log(L" - Set existing file attribute to normal");
-    ReplaceWithBackup(item, source, target, true, L" - Delete the existing file", L" - Copy the source file to target");
-    Log(skipRegistration);
-  }
+  const std::wstring counted = inProgramFolder ? std::wstring() : target;
+  if (ReplacesComponent(order))
+    ReplaceComponent(item, source, target, counted, wish, wildcard ? copyLine : L" - Copy the source file to target");
+  else
+    KeepExistingComponent(item, target, counted, wish, order);
   Log(L" - Done processing this file");
+}
+
+void FilePhase::LogKept(VersionOrder order) {
+  Log(order == VersionOrder::Equal ? L" - The file versions are the same so don't copy"
+                                   : L" - The source is older than the already existing file - don't copy");
+}
+
+// An equal or older version stays; it may still need registering, and it
+// gains this program as a user. `counted` empty: no counter is kept.
+void FilePhase::KeepExistingComponent(Item& item, const std::wstring& target, const std::wstring& counted,
+                                      bool wish, VersionOrder order) {
+  LogKept(order);
+  if (wish && state_.ALWAYSREGISTER) {
+    Log(L" - Attempt to register existing file just in case it is not currently registered");
+    RegisterComponent(item, target);
+  }
+  if (!counted.empty()) CountComponent(item, counted, wish, true);
+}
+
+// A newer version replaces the existing file after its backup. When the new
+// file does not register although the old one was registered, the old one is
+// put back.
+void FilePhase::ReplaceComponent(Item& item, const std::wstring& source, const std::wstring& target,
+                                  const std::wstring& counted, bool wish, const std::wstring& copyLine) {
+  Log(L" - The source version is greater than the one already existing");
+  bool wasRegistered = false;
+  if (wish) {
+    Log(item.register64 ? L" - Unregister existing file (64-bit)" : L" - Unregister existing file (32-bit)");
+    wasRegistered = Components().Unregister(target, item.register64);
+  } else {
+    Log(L" - Skipping Unregister of existing file since Registration Mode is not enabled");
+  }
+  Log(L" - Get existing file attributes");
+  Log(L" - Set existing file attribute to normal");
+  const Replaced replaced = ReplaceWithBackup(item, source, target, true, L" - Delete the existing file", copyLine);
+  if (!counted.empty()) CountComponent(item, counted, wish, true);
+  if (!wish) return Log(kSkipRegistration);
+  if (!RegisterComponent(item, target) && wasRegistered)
+    RestoreRegisteredOriginal(item, target, replaced.backup, replaced.attributes);
+}
+
+void FilePhase::RestoreRegisteredOriginal(Item& item, const std::wstring& target, const std::wstring& backup,
+                                          uint32_t attributes) {
+  const bool systemFile = item.systemFile;
+  Log(L" - Registration failed but the original file WAS originally registered - there is a problem so we'll try "
+      L"to restore the original file from the backup");
+  Log(L" - Set the target file attribute to normal");
+  files_.SetAttributes(target, 0);
+  Log(L" - Delete the target file");
+  files_.DeleteFileLong(target, true);
+  if (!machine_.backups->RestoreSystemFile(target, backup)) {
+    Log(L" - The original file could not be restored; its backup stays at: " + backup);
+    throw ItemError(kErrPathFileAccess, L"The original file " + target + L" could not be restored from " + backup);
+  }
+  Log(L" - Set the file attributes back to the original attributes");
+  files_.SetAttributes(target, attributes);
+  Log(L" - Try to register the restored file");
+  if (Components().Register(target, item.register64)) return;
+  Log(L" - Registration failed again - this means that the file which was originally registered on the system is "
+      L"no longer registered...this isn't good");
+  Log(systemFile ? L" - Original file may be corrupt. Display message to user and then continue installation"
+                 : L" - Original file may be corrupt. Display message to user (if non-silent mode) and then continue "
+                   L"installation");
+  if (state_.uiMode == UiMode::Normal)
+    machine_.notices.ShowNotice(std::wstring(L"ERROR: A serious problem occurred!  The ") +
+                                (systemFile ? L"SYSTEM file: " : L"file: ") + target +
+                                L" may be corrupted! Installation will now continue!");
+}
+
+// The counter of `counted` raised; only a counted component is recorded for the uninstaller.
+void FilePhase::CountComponent(Item& item, const std::wstring& counted, bool wish, bool existedBefore) {
+  Log(L" - Creating/Modifying DLL reference counter");
+  if (Components().UpdateSharedDllCount(counted, item.register64, 0, existedBefore) != kSharedCountWritten)
+    return Log(L" - Failure in creating/modifying DLL reference counter");
+  Log(L" - Success in creating/modifying DLL reference counter");
+  result_.InstalledFileList.push_back(counted + Bitness(item.register64) + WishText(wish));
+}
+
+bool FilePhase::RegisterComponent(Item& item, const std::wstring& path) {
+  Log(item.register64 ? L" - Register the file (64-bit)" : L" - Register the file (32-bit)");
+  const bool registered = Components().Register(path, item.register64);
+  Log(registered ? L" - File registration succeeded"
+                 : L" - File registration failed (the file may not be self-registration capable in which case this "
+                   L"is OK)");
+  return registered;
 }
 
 // Both version resources, logged and compared; false (logged) when one is missing.
@@ -314,8 +537,9 @@ bool FilePhase::ReadVersions(const std::wstring& source, const std::wstring& tar
 
 // The existing file is deleted only once its backup exists with the same
 // size; when the new file cannot be written the original is put back at once.
-void FilePhase::ReplaceWithBackup(Item& item, const std::wstring& source, const std::wstring& target,
-                                  bool systemBackup, const std::wstring& deleteLine, const std::wstring& copyLine) {
+FilePhase::Replaced FilePhase::ReplaceWithBackup(Item& item, const std::wstring& source, const std::wstring& target,
+                                                 bool systemBackup, const std::wstring& deleteLine,
+                                                 const std::wstring& copyLine) {
   const uint32_t original = files_.GetAttr(target);
   Log(L" - Original file attributes: " + std::to_wstring(original));
   if (!machine_.backups)
@@ -349,11 +573,11 @@ void FilePhase::ReplaceWithBackup(Item& item, const std::wstring& source, const 
     if (files_.CopyFileLong(backup, target, false)) files_.SetAttributes(target, original);
     throw;
   }
-  if (item.record.Attributes >= 0 && (systemBackup || IsPatchInstall())) {
-    Log(systemBackup ? L" - Set the file attributes of the target to match the file that already existed"
-                     : L" - File attributes to set: " + std::to_wstring(original));
+  if (item.record.Attributes >= 0 && systemBackup) {
+    Log(L" - Set the file attributes of the target to match the file that already existed");
     files_.SetAttributes(target, original);
   }
+  return {backup, original};
 }
 
 // One verified copy with the phase's move threshold; a copy that did not
@@ -415,22 +639,43 @@ bool FilePhase::PrepareSystemTarget(Item& item) {
   return true;
 }
 
-// Plain files of the system folders: copied when missing, replaced (after a
-// backup) only by a newer version. Components there are always counted,
-// which is still to come.
+// The path a system file physically has: a 32-bit process on 64-bit Windows
+// with the redirection on writes System32 into the 32-bit system folder.
+std::wstring FilePhase::PhysicalSystemPath(const std::wstring& path) {
+  if (!machine_.os.Is64BitWindows() || machine_.redirection.IsDisabled() || state_.SystemFolder32.empty() ||
+      !IsInFolder(path, state_.SystemFolder))
+    return path;
+  return state_.SystemFolder32 + path.substr(state_.SystemFolder.size());
+}
+
+// Files of the system folders: copied when missing, replaced (after a backup)
+// only by a newer version. Components there are always counted, under the
+// path where the file physically lies.
 void FilePhase::InstallSystemFile(Item& item) {
   Log(L" - File is a system file");
+  item.systemFile = true;
+  const bool wish = item.record.RegisterMode != 1;
   if (!PrepareSystemTarget(item)) return;
-  if (IsComponentPath(item.target))
-    throw ItemError(kErrOperation, L"Registering components and counting shared DLLs are not available yet.");
+  const bool component = IsComponentPath(item.target);
+  if (component) Components();
   const std::wstring& source = item.record.SourcePath;
+  const std::wstring counted = component ? PhysicalSystemPath(item.target) : std::wstring();
   if (!files_.FileExists(item.target)) {
     Log(L" - File does not already exist in system folder");
-    return CopyChecked(item, source, item.target);
+    CopyChecked(item, source, item.target);
+    if (!component) return;
+    CountComponent(item, counted, wish, false);
+    if (wish) RegisterComponent(item, item.target);
+    return;
   }
   Log(L" - The system file already exists");
   VersionOrder order;
-  if (!ReadVersions(source, item.target, true, order) || !ReplacesComponent(order)) return;
+  if (!ReadVersions(source, item.target, true, order)) return;
+  if (component && ReplacesComponent(order))
+    return ReplaceComponent(item, source, item.target, counted, wish, L" - Copy the source file to target");
+  if (component) return KeepExistingComponent(item, item.target, counted, wish, order);
+  if (!ReplacesComponent(order)) return LogKept(order);
+  Log(L" - The source version is greater than the one already existing");
   Log(L" - Get existing file attributes");
   Log(L" - Set existing file attribute to normal");
   ReplaceWithBackup(item, source, item.target, true, L" - Delete the existing file", L" - Copy the source file to target");
@@ -448,6 +693,7 @@ void FilePhase::InstallWildcard(Item& item) {
   if (folders.empty()) return Log(L" - No folders found - skipping");
   Log(L" - Go through each file and copy one by one");
   for (const std::wstring& folder : folders) {
+    if (sparePoints_ > 0) --sparePoints_, Advance();
     const std::wstring targetFolder = targetRoot + folder.substr(item.sourceFolder.size());
     if (!files_.FolderExists(targetFolder)) CreateLikeSource(targetFolder, folder);
     files_.ListFiles(folder, pattern, kListFiles, false, false, false, false, INT_MAX, INT_MAX);
@@ -480,8 +726,9 @@ std::vector<std::wstring> FilePhase::WildcardFolders(const std::wstring& sourceF
 
 void FilePhase::InstallWildcardFile(Item& item, const std::wstring& source, const std::wstring& target) {
   if (EqualsNoCase(target, state_.LogPath) || EqualsNoCase(source, state_.LogPath)) return;
-  if (IsComponentPath(target)) return InstallComponent(item, source, target);
-  if (files_.FileExists(target) && !IsPatchInstall()) {
+  if (IsComponentPath(target)) return InstallComponent(item, source, target, true);
+  const bool exists = files_.FileExists(target);
+  if (exists && !IsPatchInstall()) {
     if (IsInFolder(target, state_.InstallFolder)) {
       Log(L" - File: " + target + L" already exists in program folder - we're going to abort and bring up message.");
       result_.ChooseOtherFolder = true;
@@ -497,13 +744,19 @@ void FilePhase::InstallWildcardFile(Item& item, const std::wstring& source, cons
         L"overwrite mode is enabled, we will overwrite the existing file.");
     ++result_.OverwriteCount;
     ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Copy file: " + source + L" to " + target);
-  } else if (files_.FileExists(target)) {
+  } else if (exists) {
     Log(L" - This is a patch install and file already exists - we're gonna overwrite it.");
     ++result_.OverwriteCount;
-    ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Patch Copy file: " + source);
+    const Replaced replaced =
+        ReplaceWithBackup(item, source, target, false, L" - Remove original file", L" - Patch Copy file: " + source);
+    if (item.record.Attributes >= 0) CopyPatchAttributes(target, replaced.attributes);
   } else {
     Log((IsPatchInstall() ? L" - Patch Copy file: " : L" - Copy file: ") + source + L" to " + target);
     CopyChecked(item, source, target);
+    if (item.font) {
+      result_.InstalledFileList.push_back(target);
+      return InstallFont(target, true);
+    }
   }
   result_.InstalledFileList.push_back(target);
 }

@@ -65,4 +65,16 @@ void DeleteSetupTemporaryFiles(UnicodeFile& files, const std::vector<std::wstrin
   for (const auto& path : paths) files.DeleteFileLong(path, true);
 }
 
+FatalCondition UninstallerNotWritten() {
+  const std::wstring text =
+      L"ERROR: The uninstaller could not be located to be written for the install. The install cannot continue. "
+      L"This is potentially a sign that some security software has incorrectly blocked the uninstaller - you may "
+      L"wish to try disabling any such software and then trying to install again.";
+  FatalCondition fatal;
+  fatal.text = text + L" When you click OK, Setup will end.";
+  fatal.shortText = text;
+  fatal.exitCode = exit_code::kCritical;
+  return fatal;
+}
+
 }  // namespace tovak

@@ -33,6 +33,11 @@ class SetupNotices {
   virtual void ShowNotice(const std::wstring& text) = 0;                                  // Notice1, modal
   virtual void ShowMessageBox(const std::wstring& text, const std::wstring& caption) = 0;  // error icon
   virtual void ShowInformationBox(const std::wstring& text, const std::wstring& caption) = 0;  // no icon
+  // The modeless progress message of an install without the wizard (InstallMSG).
+  virtual void ShowInstallMessage(const std::wstring& caption, const std::wstring& text) = 0;
+  virtual void CloseInstallMessage() = 0;
+  // Lets the windows that are open paint and move while Setup works.
+  virtual void ProcessMessages() = 0;
 };
 
 // Writes the one line of the return-error file; every error is ignored.
@@ -50,6 +55,9 @@ struct FatalCondition {
 };
 
 FatalCondition FatalFromProblem(const DefinitionProblem& problem);
+
+// The uninstaller could not be written for the install (exit code 28).
+FatalCondition UninstallerNotWritten();
 
 // The fatal-condition convention up to EndSetup: NoticeText and ExitCode set;
 // the window shown in Normal and Passive mode, the return-error file written in

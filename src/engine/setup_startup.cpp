@@ -12,6 +12,7 @@
 #include "core/welcome_splash.h"
 #include "engine/definition_loader.h"
 #include "engine/install_log.h"
+#include "engine/own_resources.h"
 #include "engine/startup_hooks.h"
 
 namespace tovak {
@@ -211,21 +212,9 @@ void SetupStartup::PrepareAnimation() {
   } else {
     const std::wstring copy = temp + L"\\TovakAnimSupport.exe";
     constexpr uint16_t kAnimationHelperResource = 15;
-    std::string bytes;
-    failed = !machine_.system.ReadOwnResource(L"#10", kAnimationHelperResource, bytes);
-    if (!failed) {
-      try {
-        files.DeleteFileLong(copy, true);
-        int slot = files.FreeFileSlot();
-        files.OpenForBinaryOutput(copy, slot);
-        uint32_t written = 0;
-        files.WriteBytes(slot, bytes, written);
-        files.CloseFile(slot);
-        machine_.system.StartProgram(copy, L"", true);
-      } catch (const NumberedError&) {
-        failed = true;
-      }
-    }
+    files.DeleteFileLong(copy, true);
+    failed = !WriteOwnResource(files, machine_.system, kAnimationHelperResource, copy);
+    if (!failed) machine_.system.StartProgram(copy, L"", true);
   }
   bool ready = files.FileExists(state_.SystemFolder + L"\\Gif89.dll") &&
                files.FileExists(temp + L"\\TOVAKTEMP.GIF");

@@ -4,6 +4,7 @@
 #include "engine/install_log.h"
 #include "engine/item_reader.h"
 #include "engine/macros.h"
+#include "engine/unattended_install.h"
 
 namespace tovak {
 namespace {
@@ -69,7 +70,9 @@ void StartAudio(InstallerState& state) { state.AudioState = 0; }
 bool ShowWizard(InstallerState&, StartupMachine&) { InstallNotAvailable(); }
 bool ShowClassicWindow(InstallerState&, StartupMachine&) { InstallNotAvailable(); }
 bool ShowPatchWindow(InstallerState&, StartupMachine&, bool) { InstallNotAvailable(); }
-void RunUnattendedInstall(InstallerState&, StartupMachine&) { InstallNotAvailable(); }
+void RunUnattendedInstall(InstallerState& state, StartupMachine& machine) {
+  RunUnattended(state, machine);
+}
 
 std::wstring WriteDiagnosticLog(InstallerState& state, StartupMachine& machine) {
   InstallLog log(state, machine);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/setup_exit.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "services/os_info_reboot.h"
@@ -16,6 +17,7 @@ struct StartupMachine {
   platform::Registry& registry;
   OSInfoReboot& os;
   SetupNotices& notices;
+  platform::FileSystem& fileSystem;  // below the file layer, for what it does not cover
 };
 
 }  // namespace tovak

@@ -70,6 +70,12 @@ bool WriteDistribution(const PackRequest& request, const std::string& setup, con
     return false;
   }
   fs::path root = request.definition.parent_path().empty() ? fs::path(".") : request.definition.parent_path();
+  for (const auto& relative : plan.folders) {
+    if (!fs::create_directories(request.output / relative, ec) && ec) {
+      error = TextFromPath(request.output / relative) + L": cannot create: " + DecodeUnicode(kCpUtf8, ec.message());
+      return false;
+    }
+  }
   for (const auto& relative : plan.files) {
     fs::path target = request.output / relative;
     fs::create_directories(target.parent_path(), ec);

@@ -61,18 +61,23 @@ bool IsAtOrBelow(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
-void AddMatches(const fs::path& folder, const std::wstring& pattern, bool recursive, std::vector<fs::path>& found) {
+// The files below `folder` that match; a recursive walk also lists every
+// subfolder it enters in `folders` (Setup recreates them, empty or not).
+void AddMatches(const fs::path& folder, const std::wstring& pattern, bool recursive, std::vector<fs::path>& found,
+                std::vector<fs::path>& folders) {
   std::error_code ec;
   for (const auto& entry : SortedEntries(folder)) {
-    if (fs::is_regular_file(entry, ec) && NameMatchesPattern(TextFromPath(entry.filename()), pattern))
+    if (fs::is_regular_file(entry, ec) && NameMatchesPattern(TextFromPath(entry.filename()), pattern)) {
       found.push_back(entry);
-    else if (recursive && fs::is_directory(entry, ec) && !fs::is_symlink(entry, ec))
-      AddMatches(entry, pattern, recursive, found);
+    } else if (recursive && fs::is_directory(entry, ec) && !fs::is_symlink(entry, ec)) {
+      folders.push_back(entry);
+      AddMatches(entry, pattern, recursive, found, folders);
+    }
   }
 }
 
 // The files a source names, before anything is left out.
-std::vector<fs::path> FilesOfSource(const fs::path& root, const std::wstring& source) {
+std::vector<fs::path> FilesOfSource(const fs::path& root, const std::wstring& source, std::vector<fs::path>& folders) {
   std::vector<fs::path> found;
   std::error_code ec;
   if (!IsWildcardSource(source)) {
@@ -81,7 +86,8 @@ std::vector<fs::path> FilesOfSource(const fs::path& root, const std::wstring& so
     return found;
   }
   std::optional<fs::path> folder = ResolveBelow(root, SourceFolderPart(source));
-  if (folder && fs::is_directory(*folder, ec)) AddMatches(*folder, SourceNamePattern(source), IsRecursiveSource(source), found);
+  if (folder && fs::is_directory(*folder, ec))
+    AddMatches(*folder, SourceNamePattern(source), IsRecursiveSource(source), found, folders);
   return found;
 }
 
@@ -92,12 +98,14 @@ class Planner {
   }
 
   void AddItem(const std::wstring& source, int line) {
-    std::vector<fs::path> found = FilesOfSource(root_, source);
+    std::vector<fs::path> folders;
+    std::vector<fs::path> found = FilesOfSource(root_, source, folders);
     if (found.empty()) {
       plan_.problems.push_back({line, L"no file matches " + source, std::wstring()});
       return;
     }
     for (const auto& file : found) Add(file, line);
+    for (const auto& folder : folders) AddFolder(folder);
   }
 
   PackageFilePlan Result() { return std::move(plan_); }
@@ -120,7 +128,16 @@ class Planner {
     if (carried_.insert(ToUpper(TextFromPath(relative))).second) plan_.files.push_back(relative);
   }
 
+  void AddFolder(const fs::path& folder) {
+    fs::path canonical = fs::weakly_canonical(folder);
+    for (const auto& out : leaveOut_)
+      if (IsAtOrBelow(canonical, out)) return;
+    fs::path relative = folder.lexically_relative(root_);
+    if (foldersCarried_.insert(ToUpper(TextFromPath(relative))).second) plan_.folders.push_back(relative);
+  }
+
   fs::path root_;
+  std::set<std::wstring> foldersCarried_;
   std::vector<fs::path> leaveOut_;
   std::set<std::wstring> carried_;  // upper-cased: one file, however the items spell it
   PackageFilePlan plan_;

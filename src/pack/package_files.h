@@ -20,6 +20,7 @@ namespace tovak::pack {
 
 struct PackageFilePlan {
   std::vector<std::filesystem::path> files;        // relative to the package folder, names as on disk
+  std::vector<std::filesystem::path> folders;      // the subfolders recursive items walk, empty ones included
   std::vector<DefinitionCheckProblem> problems;    // sources that name nothing
   std::vector<DefinitionCheckProblem> notes;       // files named but left out on purpose
 };

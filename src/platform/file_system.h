@@ -62,6 +62,13 @@ constexpr uint32_t kLabelSecurityInformation = 0x80;
 constexpr uint32_t kUnprotectedDaclSecurityInformation = 0x20000000;
 
 enum class FileAccess { Query, Read, Write };
+
+// The explicit, not inherited access lists that CreateProtectedFolder gives a
+// new folder; children inherit them. AdminsSystemFullUsersRead: SYSTEM and
+// Administrators full control, Users read and execute. OwnerAdminsSystemOnly:
+// the current user, Administrators and SYSTEM full control, nobody else.
+enum class ProtectedAccess { AdminsSystemFullUsersRead, OwnerAdminsSystemOnly };
+
 enum class FileCreation { CreateNew = 1, CreateAlways = 2, OpenExisting = 3, OpenAlways = 4 };
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 
@@ -101,7 +108,8 @@ class FileSystem {
   virtual void Close(FileHandle file) = 0;
 
   virtual SysError Copy(const std::wstring& source, const std::wstring& target, bool failIfExists) = 0;  // CopyFileW
-  virtual SysError Move(const std::wstring& source, const std::wstring& target, uint32_t flags) = 0;     // MoveFileExW
+  // MoveFileExW; an empty target is none (with kMoveDelayUntilReboot: delete at the restart).
+  virtual SysError Move(const std::wstring& source, const std::wstring& target, uint32_t flags) = 0;
   virtual SysError Delete(const std::wstring& path) = 0;                                                // DeleteFileW
   virtual SysError CreateFolder(const std::wstring& path) = 0;                                          // CreateDirectoryW
   virtual SysError RemoveFolder(const std::wstring& path) = 0;                                          // RemoveDirectoryW
@@ -117,6 +125,14 @@ class FileSystem {
   virtual SysError FullPath(const std::wstring& path, std::wstring& out) = 0;          // GetFullPathNameW
   // GetDiskFreeSpaceExW: the size and the free bytes of the volume that holds `folder`.
   virtual SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) = 0;
+  // GetShortPathNameW: the 8.3 form of an existing path.
+  virtual SysError ShortPath(const std::wstring& path, std::wstring& out) = 0;
+  // CreateDirectoryW with a protected access list of the given kind.
+  virtual SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) = 0;
+  // GetNamedSecurityInfoW: the folder's owner is Administrators or SYSTEM and
+  // no entry of its access list lets anyone but Administrators, SYSTEM,
+  // TrustedInstaller or CREATOR OWNER write. False when it cannot be read.
+  virtual bool IsProtectedFolder(const std::wstring& path) = 0;
 };
 
 }  // namespace tovak::platform

@@ -73,7 +73,28 @@ class System {
   // Starts `program` (a full path) with `arguments` in a normal window and,
   // when asked, waits for its end.
   virtual SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) = 0;
+  // Starts `program` hidden, waits for its end and gives its exit code.
+  virtual SysError RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments,
+                                    uint32_t& exitCode) = 0;
+  // Loads the library `path` into the process, runs its export `entryName`
+  // (no arguments) on a new thread and waits up to `timeoutMs`; true when the
+  // entry ran to its end in time. The entry's own result is not looked at.
+  virtual bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) = 0;
+  // GetFontResourceInfoW (query type 1): the description of a font file the
+  // system already knows; false when it does not.
+  virtual bool FontResourceDescription(const std::wstring& path, std::wstring& description) = 0;
+  // AddFontResourceW: the number of fonts the file added, 0 on failure.
+  virtual int AddFontFile(const std::wstring& path) = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
+
+  // System Restore (SRSetRestorePointW, looked up at run time): a restore
+  // point's begin (event 100, type 0: an application install, `sequence` set)
+  // or end (event 101 with the sequence of its begin); false when the service
+  // is missing or refuses. SRRemoveRestorePoint removes a begun one.
+  virtual bool SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) = 0;
+  virtual bool RemoveRestorePoint(int64_t sequence) = 0;
+  // Tells the shell that file associations changed (SHChangeNotify SHCNE_ASSOCCHANGED).
+  virtual void NotifyAssociationsChanged() = 0;
   virtual uint64_t TickCount() = 0;
 
   // The primary screen in pixels (GetSystemMetrics) and the desktop's colour

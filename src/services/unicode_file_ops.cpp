@@ -55,6 +55,7 @@ bool UnicodeFile::UniRemoveFile(const std::wstring& path) {
   if (ok) return true;
   uint32_t e = lastSystemError_;
   if (FolderExists(path)) e = kErrorFileNotFound;
+  lastSystemError_ = e;  // the delete's own error, not the folder check's
   throw SystemCallError(e, ErrorMapping::Standard, L"Kill (overloaded) function", L"UniRemoveFile error ");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/win32/win32_system.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
+#include "setup/install_message_window.h"
 #include "setup/notice_window.h"
 #include "setup/setup_identity.h"
 #include "setup/welcome_window.h"
@@ -36,9 +37,15 @@ class WindowNotices final : public SetupNotices {
   void ShowInformationBox(const std::wstring& text, const std::wstring& caption) override {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
   }
+  void ShowInstallMessage(const std::wstring& caption, const std::wstring& text) override {
+    installMessage_.Show(caption, text);
+  }
+  void CloseInstallMessage() override { installMessage_.Close(); }
+  void ProcessMessages() override { InstallMessageWindow::ProcessPendingMessages(); }
 
  private:
   const InstallerState& state_;
+  InstallMessageWindow installMessage_;
 };
 
 // The window-side steps of the load: the common controls, and a Setup whose
@@ -105,7 +112,7 @@ int RunSetup() {
   InstallerState state;
   RecordDisplayFacts(state, os, system);
   WindowNotices notices(state);
-  StartupMachine machine{files, system, registry, os, notices};
+  StartupMachine machine{files, system, registry, os, notices, fileSystem};
   SetupStartup startup(state, machine, ReadSetupIdentity());
   WelcomeWindow splash;
   bool initialLoad = false;

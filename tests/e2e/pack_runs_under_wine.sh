@@ -24,12 +24,14 @@ cp "$source/examples/demo/"* "$work/package/"
 # Only the embedded copy exists: Setup reads it and goes on exactly as with
 # the same definition beside it as a folder package of the builder, which
 # passes the definition checks (no exit code 1 or 2).
+# Each installs into a folder of its own below the work folder.
 cp "$work/dist/Setup.exe" "$work/package/"
 : >"$work/package/bp-tovaksetflag.dat"
-silent_run "$work/package"
+silent_run "$work/package" '/D=C:\tovak-pack-e2e-'$$'\from-folder'
 folder_code=$silent_code folder_text=$silent_text
-[ "$folder_code" -ne 1 ] && [ "$folder_code" -ne 2 ] || fail "the folder package ended with $folder_code: $folder_text"
-expect_silent_run "$work/dist" "$folder_code" "$folder_text"
+[ "$folder_code" -eq 0 ] || fail "the folder package ended with $folder_code: $folder_text"
+expect_silent_run "$work/dist" "$folder_code" "$folder_text" '/D=C:\tovak-pack-e2e-'$$'\from-dist'
+cmp -s "$work/from-folder/demo.txt" "$work/from-dist/demo.txt" || fail "the two installs differ"
 # "/PS" asks for a definition file beside Setup.exe, and there is none.
 expect_silent_run "$work/dist" 1 "Setup Error! Did you extract your files?" /PS
 # The embedded copy without the builder's marker is read as plain text: scrambled bytes, no sections.
@@ -38,4 +40,4 @@ perl -pe 'BEGIN { binmode STDIN; binmode STDOUT; $/ = undef } s/T\0o\0v\0a\0k\0S
   <"$work/dist/Setup.exe" >"$work/damaged/Setup.exe"
 ! cmp -s "$work/dist/Setup.exe" "$work/damaged/Setup.exe" || fail "the marker was not found to damage"
 expect_silent_run "$work/damaged" 2 "The Setup definition file is missing the <PROGRAMINFO> and/or <INSTALL> sections."
-echo "the packed demo package reads as the folder package (exit code $folder_code); /PS without a file and a damaged embedded definition end with 1 and 2"
+echo "the packed demo package installs as the folder package does (exit code $folder_code); /PS without a file and a damaged embedded definition end with 1 and 2"

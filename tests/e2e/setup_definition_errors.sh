@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Setup.exe started silently beside a definition file it cannot use ends with
-# the defined exit code and leaves the return-error file, showing no window.
+# the defined exit code and leaves the return-error file, showing no window;
+# beside the demo package it installs.
 #   setup_definition_errors.sh <build folder> <source folder>
 set -euo pipefail
 build="$1" source="$2"
@@ -20,8 +21,8 @@ expect_silent_run "$package" 2 "The Setup definition file is missing the <PROGRA
 printf '<PROGRAMINFO>\r\nNAME: Broken\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n</INSTALL>\r\n<PREREQUISITES>\r\nRAM: 512\r\n</PREREQUISITES>\r\n' >"$package/Tovakset.dat"
 expect_silent_run "$package" 2 "RAM: setting must specify B,K,M, or G"
 
-# The demo package reads and passes every start-up check; the install itself
-# is not there yet, and Setup says so rather than report success.
-cp "$source/examples/demo/Tovakset.dat" "$package/"
-expect_silent_run "$package" 28 "This Setup cannot install programs yet"
-echo "exit codes 1 and 2 with their return-error files; the demo package reads"
+# The demo package reads, passes every start-up check and installs.
+cp "$source/examples/demo/"* "$package/"
+expect_silent_run "$package" 0 "" '/D=C:\tovak-e2e-'$$'\Demo'
+[ -f "$package/Demo/demo.txt" ] || { echo "the demo package did not install demo.txt"; exit 1; }
+echo "exit codes 1 and 2 with their return-error files; the demo package installs"

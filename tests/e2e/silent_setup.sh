@@ -21,12 +21,13 @@ silent_run() {
 
 # expect_silent_run <folder> <exit code> <text of the return-error file, "" for none> [more switches]
 # silent_run, ending the script when the exit code is not the one expected or
-# the return-error file does not hold the text.
+# the return-error file does not hold the text. A Linux exit status keeps the
+# low 8 bits of the Windows exit code (3010 arrives as 194).
 expect_silent_run() {
   local folder="$1" expected="$2" text="$3"
   shift 3
   silent_run "$folder" "$@"
-  [ "$silent_code" -eq "$expected" ] || { echo "Setup.exe /SILENT $*: exit code $silent_code, expected $expected"; exit 1; }
+  [ "$silent_code" -eq $((expected % 256)) ] || { echo "Setup.exe /SILENT $*: exit code $silent_code, expected $expected"; exit 1; }
   if [ -z "$text" ]; then
     [ -z "$silent_text" ] || { echo "Setup.exe /SILENT $*: a return-error file: $silent_text"; exit 1; }
     return 0

@@ -99,6 +99,10 @@ struct FolderBackups : FileBackups {
   explicit FolderBackups(UnicodeFile& files) : files(files) {}
   std::wstring BackupOverwrittenFile(const std::wstring& path) override { return Keep(path); }
   std::wstring BackupSystemFile(const std::wstring& path, bool) override { return Keep(path); }
+  bool RestoreSystemFile(const std::wstring& path, const std::wstring& backup) override {
+    return files.CopyFileLong(backup, path, false);
+  }
+  void CloseIndexes(bool) override {}
   std::wstring Keep(const std::wstring& path) {
     std::wstring folder = std::wstring(kProgram) + L"\\OverwriteFileBackups\\1";
     files.CreateFolderPath(folder, false, 0, false);
@@ -148,7 +152,7 @@ class FilePhaseTest : public ::testing::Test {
   FolderBackups backups{mm.files};
   std::vector<std::wstring> log;
   FilePhaseMachine machine{mm.files, mm.os, redirection, mm.notices,
-                           [this](const std::wstring& line) { log.push_back(line); }, &backups};
+                           [this](const std::wstring& line) { log.push_back(line); }, &backups, nullptr, nullptr};
   InstallerState state;
   FilePhase phase{state, machine};
 };
@@ -205,7 +209,7 @@ TEST_F(FilePhaseTest, FilesAlreadyInTheProgramFolderStopBeforeAnythingIsCopied) 
       s.InstallFileItems.clear();
       FolderBackups b{fresh.files};
       Win64Redirection r{fresh.m.system};
-      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b};
+      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b, nullptr, nullptr};
       fresh.m.files.AddFolder(L"C:\\Temp");
       fresh.m.files.AddFile(L"C:\\Pkg\\new.txt", "new");
       fresh.m.files.AddFile(L"C:\\Pkg\\lib\\old.txt", "package copy");
@@ -282,7 +286,8 @@ TEST_F(FilePhaseTest, FaultsWhileReplacingAFileLoseNothing) {
       FolderBackups b{fresh.files};
       Win64Redirection r{fresh.m.system};
       std::vector<std::wstring> lines;
-      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, [&](const std::wstring& l) { lines.push_back(l); }, &b};
+      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, [&](const std::wstring& l) { lines.push_back(l); }, &b,
+                         nullptr, nullptr};
       fresh.m.files.AddFile(L"C:\\Pkg\\over.txt", "new version");
       fresh.m.files.AddFile(L"C:\\Pkg\\next.txt", "next");
       fresh.m.files.AddFile(L"C:\\Shared\\over.txt", "user's file", platform::kAttrReadOnly);
@@ -398,7 +403,7 @@ TEST_F(FilePhaseTest, ComponentsInTheProgramFolderAreReplacedOnlyByANewerVersion
     MemoryStartupMachine fresh;
     FolderBackups b{fresh.files};
     Win64Redirection r{fresh.m.system};
-    FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b};
+    FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b, nullptr, nullptr};
     fresh.m.files.AddFile(L"C:\\Pkg\\x.dll", "new dll");
     fresh.m.files.SetVersion(L"C:\\Pkg\\x.dll", version(1, static_cast<uint16_t>(sourceMinor)));
     fresh.m.files.AddFile(L"C:\\Pkg\\fresh.dll", "fresh");
@@ -420,11 +425,405 @@ TEST_F(FilePhaseTest, ComponentsInTheProgramFolderAreReplacedOnlyByANewerVersion
   }
 }
 
-TEST_F(FilePhaseTest, ComponentsThatNeedRegistrationOrCountingAreRefusedForNow) {
+TEST_F(FilePhaseTest, WithoutComponentServicesComponentsAndFontsThatNeedThemFail) {
   fs().AddFile(L"C:\\Pkg\\x.dll", "dll");
+  fs().AddFile(L"C:\\Pkg\\f.ttf", "font");
   Item(L"x.dll", L"C:\\Shared\\x.dll");
   EXPECT_EQ(Caught([&] { Run(); }).number(), kErrOperation);
   EXPECT_FALSE(fs().Exists(L"C:\\Shared\\x.dll"));
+  state.InstallFileItems.clear();
+  Item(L"f.ttf", L"C:\\Windows\\Fonts\\f.ttf");
+  FilePhase fonts{state, machine};
+  EXPECT_EQ(Caught([&] { fonts.InstallFiles(); }).number(), kErrOperation);
+  EXPECT_FALSE(fs().Exists(L"C:\\Windows\\Fonts\\f.ttf"));
+}
+
+// ---- components, fonts and the uninstaller, with scripted services ----
+
+// Records every call in one line each; results are scripted.
+struct FakeComponents : ComponentServices {
+  bool Register(const std::wstring& path, bool is64Bit) override {
+    calls.push_back(L"register" + Bits(is64Bit) + L" " + path);
+    return Next(registerResults);
+  }
+  bool Unregister(const std::wstring& path, bool is64Bit) override {
+    calls.push_back(L"unregister" + Bits(is64Bit) + L" " + path);
+    return Next(unregisterResults);
+  }
+  int UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) override {
+    calls.push_back(L"count" + Bits(is64Bit) + L" " + path + (mode == 0 ? L" +" : L" -") + (existedBefore ? L" found" : L""));
+    return countResult;
+  }
+  int InstallFont(const std::wstring& path, const std::wstring& fileName) override {
+    calls.push_back(L"font " + path + L" " + fileName);
+    return fontResult;
+  }
+  static std::wstring Bits(bool is64Bit) { return is64Bit ? L"64" : L"32"; }
+  static bool Next(std::vector<bool>& results) {
+    if (results.empty()) return true;
+    bool result = results.front();
+    results.erase(results.begin());
+    return result;
+  }
+  std::vector<std::wstring> calls;
+  std::vector<bool> registerResults, unregisterResults;  // true once used up
+  int countResult = kSharedCountWritten;
+  int fontResult = 1;
+};
+
+platform::FixedVersionInfo Version(uint16_t major, uint16_t minor) {
+  platform::FixedVersionInfo v;
+  v.fileVersionMS = (uint32_t(major) << 16) | minor;
+  return v;
+}
+
+// A machine of its own for each case of a table.
+struct CaseMachine {
+  MemoryStartupMachine mm;
+  FolderBackups backups{mm.files};
+  Win64Redirection redirection{mm.m.system};
+  FakeComponents components;
+  std::vector<std::wstring> log;
+  FilePhaseMachine machine{mm.files,    mm.os,       redirection, mm.notices, [this](const std::wstring& l) { log.push_back(l); },
+                           &backups, &components, nullptr};
+  platform::MemoryFileSystem& fs() { return mm.m.files; }
+};
+
+class ComponentPhaseTest : public FilePhaseTest {
+ protected:
+  ComponentPhaseTest() { machine.components = &components; }
+  // A file with the version 1.minor; minor < 0: no file.
+  void AddVersioned(const std::wstring& path, const std::string& content, int minor) {
+    if (minor < 0) return;
+    fs().AddFile(path, content);
+    fs().SetVersion(path, Version(1, static_cast<uint16_t>(minor)));
+  }
+  FakeComponents components;
+};
+
+// Source 1.4 against no file, an older (1.3), an equal (1.4) and a newer (1.5)
+// one, in and outside the program folder, for the registration modes.
+TEST_F(ComponentPhaseTest, TheComponentRulesInAndOutsideTheProgramFolder) {
+  const std::wstring shared = L"C:\\Shared\\x.dll", own = L"C:\\Program Files\\App\\x.dll";
+  const struct Case {
+    const char* name;
+    std::wstring target;
+    int existingMinor;
+    int registerMode;
+    std::vector<std::wstring> calls;
+    std::vector<std::wstring> installed;
+    const char* content;
+  } cases[] = {
+      {"shared new", shared, -1, 0, {L"count32 " + shared + L" +", L"register32 " + shared},
+       {shared + L"<32BIT><YESREG>"}, "new"},
+      {"shared new, registernone", shared, -1, 1, {L"count32 " + shared + L" +"}, {shared + L"<32BIT><NOREG>"}, "new"},
+      {"own new", own, -1, 0, {}, {own + L"<32BIT><NOREG>"}, "new"},
+      {"own new, register32", own, -1, 2, {L"register32 " + own}, {own + L"<32BIT><YESREG>"}, "new"},
+      {"own new, register64", own, -1, 3, {L"register64 " + own}, {own + L"<64BIT><YESREG>"}, "new"},
+      {"shared equal", shared, 4, 0, {L"register32 " + shared, L"count32 " + shared + L" + found"},
+       {shared + L"<32BIT><YESREG>"}, "old"},
+      {"shared, source older", shared, 5, 0, {L"register32 " + shared, L"count32 " + shared + L" + found"},
+       {shared + L"<32BIT><YESREG>"}, "old"},
+      {"shared, source newer", shared, 3, 0,
+       {L"unregister32 " + shared, L"count32 " + shared + L" + found", L"register32 " + shared},
+       {shared + L"<32BIT><YESREG>"}, "new"},
+      {"shared, source newer, registernone", shared, 3, 1, {L"count32 " + shared + L" + found"},
+       {shared + L"<32BIT><NOREG>"}, "new"},
+      {"own, source newer, register", own, 3, 4, {L"unregister32 " + own, L"register32 " + own}, {}, "new"},
+      {"own equal", own, 4, 0, {}, {}, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseMachine fresh;
+    fresh.fs().AddFile(L"C:\\Pkg\\x.dll", "new");
+    fresh.fs().SetVersion(L"C:\\Pkg\\x.dll", Version(1, 4));
+    if (c.existingMinor >= 0) {
+      fresh.fs().AddFile(c.target, "old");
+      fresh.fs().SetVersion(c.target, Version(1, static_cast<uint16_t>(c.existingMinor)));
+    }
+    InstallerState s = state;
+    s.OriginalType = ProgramType::Patch;  // an existing file in the program folder stops any other install
+    InstallFileItem item;
+    item.SourcePath = L"C:\\Pkg\\x.dll";
+    item.TargetPath = c.target;
+    item.RegisterMode = c.registerMode;
+    s.InstallFileItems = {item};
+    FilePhase p{s, fresh.machine};
+    p.InstallFiles();
+    EXPECT_EQ(fresh.components.calls, c.calls);
+    EXPECT_EQ(p.Result().InstalledFileList, c.installed);
+    EXPECT_EQ(fresh.fs().Content(c.target), c.content);
+    EXPECT_EQ(fresh.backups.made, c.existingMinor == 3 ? 1 : 0) << "only a replaced file is backed up";
+  }
+}
+
+TEST_F(ComponentPhaseTest, AlwaysRegisterOffKeepsAnEqualComponentAsItIsAndCountingFailuresAreNotRecorded) {
+  AddVersioned(L"C:\\Pkg\\x.dll", "new", 4);
+  AddVersioned(L"C:\\Shared\\x.dll", "old", 4);
+  Item(L"x.dll", L"C:\\Shared\\x.dll");
+  state.ALWAYSREGISTER = false;
+  components.countResult = kSharedCountFailed;
+  Run();
+  EXPECT_EQ(components.calls, std::vector<std::wstring>{L"count32 C:\\Shared\\x.dll + found"});
+  EXPECT_TRUE(Installed().empty());
+  EXPECT_TRUE(Logged(L" - The file versions are the same so don't copy"));
+  EXPECT_TRUE(Logged(L" - Failure in creating/modifying DLL reference counter"));
+}
+
+// A newer file that does not register where the old one did: the old one goes
+// back from its backup, and when that does not register either the user hears of it.
+TEST_F(ComponentPhaseTest, AFailedRegistrationPutsTheRegisteredOriginalBack) {
+  const struct {
+    const char* name;
+    bool wasRegistered, restoredRegisters;
+    UiMode mode;
+    const char* content;
+    bool notice;
+  } cases[] = {
+      {"restored and registered", true, true, UiMode::Normal, "old", false},
+      {"restored, not registered", true, false, UiMode::Normal, "old", true},
+      {"restored, not registered, silent", true, false, UiMode::Silent, "old", false},
+      {"never registered", false, false, UiMode::Normal, "new", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseMachine fresh;
+    fresh.components.unregisterResults = {c.wasRegistered};
+    fresh.components.registerResults = {false, c.restoredRegisters};
+    fresh.fs().AddFile(L"C:\\Pkg\\x.dll", "new");
+    fresh.fs().SetVersion(L"C:\\Pkg\\x.dll", Version(1, 5));
+    fresh.fs().AddFile(L"C:\\Shared\\x.dll", "old", platform::kAttrReadOnly);
+    fresh.fs().SetVersion(L"C:\\Shared\\x.dll", Version(1, 4));
+    InstallerState s = state;
+    s.uiMode = c.mode;
+    InstallFileItem item;
+    item.SourcePath = L"C:\\Pkg\\x.dll";
+    item.TargetPath = L"C:\\Shared\\x.dll";
+    s.InstallFileItems = {item};
+    FilePhase p{s, fresh.machine};
+    p.InstallFiles();
+    EXPECT_EQ(fresh.fs().Content(L"C:\\Shared\\x.dll"), c.content);
+    if (c.wasRegistered) {
+      EXPECT_EQ(fresh.fs().Attributes(L"C:\\Shared\\x.dll") & platform::kAttrReadOnly, platform::kAttrReadOnly);
+    }
+    std::vector<std::wstring> calls = {L"unregister32 C:\\Shared\\x.dll", L"count32 C:\\Shared\\x.dll + found",
+                                       L"register32 C:\\Shared\\x.dll"};
+    if (c.wasRegistered) calls.push_back(L"register32 C:\\Shared\\x.dll");  // the restored file
+    EXPECT_EQ(fresh.components.calls, calls);
+    const std::vector<std::wstring> notice = {
+        L"notice: ERROR: A serious problem occurred!  The file: C:\\Shared\\x.dll may be corrupted! Installation will "
+        L"now continue!"};
+    EXPECT_EQ(fresh.mm.notices.shown, c.notice ? notice : std::vector<std::wstring>{});
+    const auto& lines = fresh.log;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L" - Try to register the restored file"), c.wasRegistered ? 1 : 0);
+  }
+}
+
+TEST_F(ComponentPhaseTest, SystemFolderComponentsAreCountedWhereTheyPhysicallyLie) {
+  Bitness(MachineBitness::Windows64Process32);
+  state.SystemFolder32 = kSysWow64;
+  fs().AddFolder(kSysWow64);
+  fs().AddFile(L"C:\\Pkg\\s32.dll", "32");
+  fs().AddFile(L"C:\\Pkg\\s64.dll", "64");
+  fs().AddFile(L"C:\\Pkg\\quiet.ocx", "q");
+  AddVersioned(L"C:\\Pkg\\same.dll", "new", 4);
+  AddVersioned(L"C:\\Windows\\SysWOW64\\same.dll", "old", 4);
+  Item(L"s32.dll", L"<SYSTEMFOLDER32BIT>\\s32.dll");
+  Item(L"s64.dll", L"<SYSTEMFOLDER64BIT>\\s64.dll");
+  Item(L"quiet.ocx", L"C:\\Windows\\System32\\quiet.ocx").RegisterMode = 1;
+  Item(L"same.dll", L"C:\\Windows\\System32\\same.dll");
+  Run();
+  EXPECT_EQ(fs().Content(L"C:\\Windows\\SysWOW64\\s32.dll"), "32");
+  EXPECT_EQ(fs().Content(L"C:\\Windows\\System32\\s64.dll"), "64");
+  EXPECT_EQ(fs().Content(L"C:\\Windows\\SysWOW64\\same.dll"), "old");
+  EXPECT_EQ(components.calls, (std::vector<std::wstring>{
+                                  L"count32 C:\\Windows\\SysWOW64\\s32.dll +",
+                                  L"register32 C:\\Windows\\System32\\s32.dll",
+                                  L"count64 C:\\Windows\\System32\\s64.dll +",
+                                  L"register64 C:\\Windows\\System32\\s64.dll",
+                                  L"count32 C:\\Windows\\SysWOW64\\quiet.ocx +",
+                                  L"register32 C:\\Windows\\System32\\same.dll",
+                                  L"count32 C:\\Windows\\SysWOW64\\same.dll + found",
+                              }));
+  EXPECT_EQ(Installed(), (std::vector<std::wstring>{
+                             L"C:\\Windows\\SysWOW64\\s32.dll<32BIT><YESREG>",
+                             L"C:\\Windows\\System32\\s64.dll<64BIT><YESREG>",
+                             L"C:\\Windows\\SysWOW64\\quiet.ocx<32BIT><NOREG>",
+                             L"C:\\Windows\\SysWOW64\\same.dll<32BIT><YESREG>",
+                         }));
+}
+
+TEST_F(ComponentPhaseTest, WildcardItemsTreatTheirDllsAsComponents) {
+  fs().AddFile(L"C:\\Pkg\\lib\\a.dll", "a");
+  fs().AddFile(L"C:\\Pkg\\lib\\b.txt", "b");
+  Item(L"lib\\*.*", L"C:\\Shared\\lib\\*.*");
+  Run();
+  EXPECT_EQ(components.calls, (std::vector<std::wstring>{L"count32 C:\\Shared\\lib\\a.dll +",
+                                                         L"register32 C:\\Shared\\lib\\a.dll"}));
+  EXPECT_EQ(Installed(), (std::vector<std::wstring>{L"C:\\Shared\\lib\\a.dll<32BIT><YESREG>", L"C:\\Shared\\lib\\b.txt"}));
+  EXPECT_TRUE(Logged(L" - Copy file: C:\\Pkg\\lib\\a.dll to C:\\Shared\\lib\\a.dll (DLL/OCX file)"));
+}
+
+TEST_F(ComponentPhaseTest, FontsAreInstalledAfterTheirCopy) {
+  const struct {
+    int result;
+    const wchar_t* line;
+    const wchar_t* wildcardLine;
+  } cases[] = {
+      {1, L" - Font was seemingly successfully added/registered.", L" - Font was seemingly successfully added."},
+      {kFontAlreadyInstalled,
+       L" - Note: Font was already seemingly installed in the system font table, so install was not attempted.",
+       L" - Note: Font was already seemingly installed in the system font table, so install was not attempted."},
+      {0, L" - Warning: Font was seemingly NOT added/registered.", L" - Warning: Font was seemingly NOT added."},
+  };
+  fs().AddFile(L"C:\\Pkg\\f.ttf", "font");
+  fs().AddFile(L"C:\\Pkg\\more\\g.otf", "font");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    fs().Delete(L"C:\\Windows\\Fonts\\f.ttf");
+    fs().Delete(L"C:\\Windows\\Fonts\\g.otf");
+    components.calls.clear();
+    components.fontResult = c.result;
+    log.clear();
+    state.InstallFileItems.clear();
+    Item(L"f.ttf", L"C:\\Windows\\Fonts\\f.ttf");
+    Item(L"more\\*.otf", L"C:\\Windows\\Fonts\\*.otf");
+    FilePhase p{state, machine};
+    p.InstallFiles();
+    EXPECT_EQ(fs().Content(L"C:\\Windows\\Fonts\\f.ttf"), "font");
+    EXPECT_EQ(components.calls, (std::vector<std::wstring>{L"font C:\\Windows\\Fonts\\f.ttf f.ttf",
+                                                           L"font C:\\Windows\\Fonts\\g.otf g.otf"}));
+    EXPECT_TRUE(Logged(c.line));
+    EXPECT_TRUE(Logged(c.wildcardLine));
+    EXPECT_TRUE(Logged(L" - Fonts folder detected for the target and the font(s) will be installed using the "
+                       L"Admin-mode processing."));
+  }
+}
+
+// ---- the uninstaller's own item ----
+
+class UninstallerItemTest : public ComponentPhaseTest {
+ protected:
+  UninstallerItemTest() {
+    state.UninstallerItemIndex = 1;
+    AddVersioned(kSource, "new uninstaller", 4);
+    Item(L"x", kTarget).SourcePath = kSource;
+  }
+  static constexpr const wchar_t* kSource = L"C:\\Temp\\S-Uninstall-app.exe";
+  static constexpr const wchar_t* kTarget = L"C:\\Program Files\\App\\Uninstall-app.exe";
+};
+
+TEST_F(UninstallerItemTest, IsWrittenOnlyOverAnOlderOneAndNeverRecorded) {
+  const struct {
+    int existingMinor;
+    const char* content;
+    const wchar_t* line;
+  } cases[] = {
+      {-1, "new uninstaller", L" - Uninstall file does not already exist"},
+      {3, "new uninstaller", L" - The source Uninstall file is a greater version than the already existing one"},
+      {4, "old uninstaller", L" - They are the same versions - don't copy this file"},
+      {5, "old uninstaller", L" - The source is older than the already existing file - don't copy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.existingMinor);
+    fs().SetAttributes(kTarget, 0), fs().Delete(kTarget);
+    AddVersioned(kSource, "new uninstaller", 4);
+    AddVersioned(kTarget, "old uninstaller", c.existingMinor);
+    if (c.existingMinor >= 0) fs().SetAttributes(kTarget, platform::kAttrReadOnly);
+    log.clear();
+    FilePhase p{state, machine};
+    p.InstallFiles();  // the uninstaller in the program folder does not stop the install
+    EXPECT_EQ(fs().Content(kTarget), c.content);
+    EXPECT_TRUE(p.Result().InstalledFileList.empty());
+    EXPECT_FALSE(fs().Exists(kSource)) << "the temporary copy goes";
+    EXPECT_TRUE(Logged(c.line));
+    EXPECT_TRUE(Logged(L" - Uninstall file processed successfully"));
+  }
+}
+
+TEST_F(UninstallerItemTest, ThatCannotBeWrittenEndsSetupWithExitCode28) {
+  fs().InjectError(FsOp::Copy, L"S-Uninstall", 5, 5);
+  fs().InjectError(FsOp::Open, L"S-Uninstall", 5, 5);
+  std::optional<FatalCondition> fatal = FatalOf([&] { Run(); });
+  ASSERT_TRUE(fatal);
+  EXPECT_EQ(fatal->exitCode, 28);
+  const std::wstring text =
+      L"ERROR: The uninstaller could not be located to be written for the install. The install cannot continue. This "
+      L"is potentially a sign that some security software has incorrectly blocked the uninstaller - you may wish to "
+      L"try disabling any such software and then trying to install again.";
+  EXPECT_EQ(fatal->text, text + L" When you click OK, Setup will end.");
+  EXPECT_EQ(fatal->shortText, text);
+  EXPECT_TRUE(Logged(L" - " + text));
+  EXPECT_FALSE(fs().Exists(kTarget));
+  EXPECT_FALSE(fs().Exists(kSource));
+}
+
+// ---- progress, patch attributes and the end of the phase ----
+
+TEST_F(ComponentPhaseTest, ElevenProgressPointsWhateverTheNumberOfItems) {
+  int points = 0;
+  machine.advance = [&] { ++points; };
+  fs().AddFile(L"C:\\Pkg\\a.txt", "a");
+  for (int count : {1, 11, 25}) {
+    for (bool shown : {true, false}) {
+      state.InstallFileItems.clear();
+      for (int i = 0; i < count; ++i) Item(L"a.txt", L"C:\\Shared\\" + std::to_wstring(count) + L"\\" + std::to_wstring(i) + std::to_wstring(shown) + L".txt");
+      state.SHOWPROGRESSBAR = shown;
+      points = 0;
+      FilePhase p{state, machine};
+      p.InstallFiles();
+      EXPECT_EQ(points, shown ? 11 : 0) << count;
+    }
+  }
+  // Two items leave nine points: the folders of a wildcard item take them as they come.
+  std::vector<int> pointsAtCopy;
+  fs().AddFile(L"C:\\Pkg\\tree\\one\\x.txt", "x");
+  fs().AddFile(L"C:\\Pkg\\tree\\two\\y.txt", "y");
+  state.SHOWPROGRESSBAR = true;
+  state.InstallFileItems.clear();
+  Item(L"a.txt", L"C:\\Shared\\spread\\a.txt");
+  Item(L"tree\\*.*<RECURSIVE>", L"C:\\Shared\\spread\\tree\\*.*");
+  points = 0;
+  machine.advance = [&] { ++points; };
+  machine.log = [&](const std::wstring& line) {
+    if (line.rfind(L" - Copy file: ", 0) == 0) pointsAtCopy.push_back(points);
+  };
+  FilePhase spread{state, machine};
+  spread.InstallFiles();
+  ASSERT_EQ(pointsAtCopy.size(), 2u);
+  EXPECT_GT(pointsAtCopy[0], 2) << "past the two item points, the file's folder has its point";
+  EXPECT_EQ(pointsAtCopy[1], pointsAtCopy[0] + 1) << "one point per folder";
+  EXPECT_EQ(points, 11);
+}
+
+struct RecordingBackups : FolderBackups {
+  using FolderBackups::FolderBackups;
+  void CloseIndexes(bool normalEnd) override { closed.push_back(normalEnd); }
+  std::vector<bool> closed;
+};
+
+TEST_F(ComponentPhaseTest, PatchInstallsGiveTheReplacedFilesAttributesAndTheIndexesAreClosed) {
+  RecordingBackups recording{mm.files};
+  machine.backups = &recording;
+  state.OriginalType = ProgramType::Patch;
+  fs().AddFile(L"C:\\Pkg\\a.txt", "patched");
+  fs().AddFile(L"C:\\Program Files\\App\\a.txt", "original", platform::kAttrReadOnly | platform::kAttrHidden);
+  Item(L"a.txt", L"C:\\Program Files\\App\\a.txt").Attributes = 0;
+  Run();
+  EXPECT_EQ(fs().Content(L"C:\\Program Files\\App\\a.txt"), "patched");
+  EXPECT_EQ(fs().Attributes(L"C:\\Program Files\\App\\a.txt") & 3u, 3u);
+  EXPECT_TRUE(Logged(L" - File attributes to set: 3"));
+  EXPECT_TRUE(Logged(L" - Attributes set"));
+  EXPECT_EQ(recording.closed, std::vector<bool>{true});
+}
+
+TEST_F(ComponentPhaseTest, AFailedPhaseClosesTheIndexesForTheRollback) {
+  RecordingBackups recording{mm.files};
+  machine.backups = &recording;
+  fs().AddFile(L"C:\\Pkg\\a.txt", "a");
+  Item(L"a.txt", L"<FOLDERNOTFOUND>\\a.txt");
+  EXPECT_EQ(Caught([&] { Run(); }).number(), kErrTargetFolder);
+  EXPECT_EQ(recording.closed, std::vector<bool>{false});
 }
 
 }  // namespace

@@ -26,13 +26,7 @@ std::string Utf8(const std::wstring& text) { return EncodeUnicode(kCpUtf8, text)
 class SetupStartupTest : public ::testing::Test, protected MemoryStartupMachine {
  protected:
   SetupStartupTest() {
-    m.files.AddFolder(kTemp);
-    m.files.AddFolder(L"C:\\Program Files");
-    m.files.AddFolder(L"C:\\Users\\user\\AppData\\Local");
-    m.files.AddFolder(L"C:\\Windows\\system32");
-    m.files.AddFile(std::wstring(kPackage) + L"\\Setup.exe", "MZ");
-    m.files.AddFile(std::wstring(kPackage) + L"\\bp-tovaksetflag.dat", "");
-    m.system.SetCurrentDirectory(kPackage);
+    AddFolderPackage(*this, kPackage, kTemp);
     os.Detect();
   }
 

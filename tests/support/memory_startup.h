@@ -18,8 +18,20 @@ struct MemoryStartupMachine {
   UnicodeFile files{{m.files, m.system, m.registry}};
   OSInfoReboot os{m.system};
   RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices};
+  StartupMachine machine{files, m.system, m.registry, os, notices, m.files};
 };
+
+// A folder package of the builder (Setup.exe and its flag file) in `package`,
+// started from there on a machine with the usual folders and `temp`.
+inline void AddFolderPackage(MemoryStartupMachine& mm, const std::wstring& package, const std::wstring& temp) {
+  mm.m.files.AddFolder(temp);
+  mm.m.files.AddFolder(L"C:\\Program Files");
+  mm.m.files.AddFolder(L"C:\\Users\\user\\AppData\\Local");
+  mm.m.files.AddFolder(L"C:\\Windows\\system32");
+  mm.m.files.AddFile(package + L"\\Setup.exe", "MZ");
+  mm.m.files.AddFile(package + L"\\bp-tovaksetflag.dat", "");
+  mm.m.system.SetCurrentDirectory(package);
+}
 
 // Runs `step`; the fatal condition it ended with, or none.
 template <typename Step>

@@ -17,6 +17,11 @@ struct RecordedNotices : SetupNotices {
   void ShowInformationBox(const std::wstring& text, const std::wstring& caption) override {
     shown.push_back(L"info " + caption + L": " + text);
   }
+  void ShowInstallMessage(const std::wstring& caption, const std::wstring& text) override {
+    shown.push_back(L"progress " + caption + L": " + text);
+  }
+  void CloseInstallMessage() override { shown.push_back(L"progress closed"); }
+  void ProcessMessages() override {}
 };
 
 }  // namespace tovak

@@ -77,21 +77,21 @@ TEST_F(ItemReading, InstallItemFormsTagsFlagsAndTargetCompletion) {
        L"<PROGRAMFOLDER>\\lib\\*.dll", 1, 0, 0, 0, -1},
       // Tags in the order <FLAGS>, <NOUPGRADE>, register tag; the target is not trimmed again.
       {L"a.dll <TO> <PROGRAMFOLDER>\\a.dll <FLAGS> overwrite,errorignore <NOUPGRADE> <REG32>", L"C:\\Pkg\\a.dll",
-       L"<PROGRAMFOLDER>\\a.dll ", 0, 1, 2, 1, -1},
+       L"<PROGRAMFOLDER>\\a.dll", 0, 1, 2, 1, -1},
       {L"a.dll <TO> C:\\A\\a.dll<REG64>", L"C:\\Pkg\\a.dll", L"C:\\A\\a.dll", 1, 0, 3, 0, -1},
       // <NOREG> written before <FLAGS> swallows the flags.
-      {L"a.dll <TO> C:\\A\\a.dll <NOREG> <FLAGS> overwrite", L"C:\\Pkg\\a.dll", L"C:\\A\\a.dll ", 1, 0, 1, 0, -1},
+      {L"a.dll <TO> C:\\A\\a.dll <NOREG> <FLAGS> overwrite", L"C:\\Pkg\\a.dll", L"C:\\A\\a.dll", 1, 0, 1, 0, -1},
       // Flag entries are compared whole, without trimming: " errorignore" is unknown.
-      {L"a <TO> C:\\a <FLAGS> overwrite, errorignore", L"C:\\Pkg\\a", L"C:\\a ", 1, 1, 0, 0, -1},
-      {L"a <TO> C:\\a <FLAGS> attribreadonly,ATTRIBHIDDEN", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 0, 0, 3},
-      {L"a <TO> C:\\a <FLAGS> attribreadonly,attribhidden,attribnormal", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 0, 0, 0},
-      {L"a <TO> C:\\a <FLAGS> attribhidden,attribhidden", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 0, 0, 4},
+      {L"a <TO> C:\\a <FLAGS> overwrite, errorignore", L"C:\\Pkg\\a", L"C:\\a", 1, 1, 0, 0, -1},
+      {L"a <TO> C:\\a <FLAGS> attribreadonly,ATTRIBHIDDEN", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 0, 0, 3},
+      {L"a <TO> C:\\a <FLAGS> attribreadonly,attribhidden,attribnormal", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 0, 0, 0},
+      {L"a <TO> C:\\a <FLAGS> attribhidden,attribhidden", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 0, 0, 4},
       // Later entries override earlier ones; unknown ones are ignored.
-      {L"a <TO> C:\\a <FLAGS> register,registernone,bogus", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 1, 0, -1},
-      {L"a <TO> C:\\a <FLAGS> registernone,register", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 4, 0, -1},
-      {L"a <TO> C:\\a <FLAGS> register32,noupgrade", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 2, 1, -1},
-      {L"a <TO> C:\\a <FLAGS> register64", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 3, 0, -1},
-      {L"a <TO> C:\\a <REG32> <FLAGS> register64", L"C:\\Pkg\\a", L"C:\\a ", 1, 0, 2, 0, -1},
+      {L"a <TO> C:\\a <FLAGS> register,registernone,bogus", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 1, 0, -1},
+      {L"a <TO> C:\\a <FLAGS> registernone,register", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 4, 0, -1},
+      {L"a <TO> C:\\a <FLAGS> register32,noupgrade", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 2, 1, -1},
+      {L"a <TO> C:\\a <FLAGS> register64", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 3, 0, -1},
+      {L"a <TO> C:\\a <REG32> <FLAGS> register64", L"C:\\Pkg\\a", L"C:\\a", 1, 0, 2, 0, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.line));

@@ -21,13 +21,13 @@ TEST(InstallItemText, SplitsSourceTargetAndTags) {
       {L"  readme.txt <TO> <PROGRAMFOLDER>  ", L"readme.txt", L"<PROGRAMFOLDER>", 0, false, L""},
       {L"bin\\*.dll <to> <PROGRAMFOLDER>\\bin\\", L"bin\\*.dll", L"<PROGRAMFOLDER>\\bin\\", 0, false, L""},
       // Tags are cut from the end in a fixed order, so the full form reads <FLAGS>, <NOUPGRADE>, register tag.
-      {L"a.dll<TO>C:\\A\\a.dll <FLAGS> overwrite,errorignore <NOUPGRADE> <REG32>", L"a.dll", L"C:\\A\\a.dll ", 2, true,
+      {L"a.dll<TO>C:\\A\\a.dll <FLAGS> overwrite,errorignore <NOUPGRADE> <REG32>", L"a.dll", L"C:\\A\\a.dll", 2, true,
        L"overwrite,errorignore"},
       // <NOREG> before <FLAGS> swallows the flags; the text left is not trimmed again.
-      {L"a.dll <TO> x <NOREG> <FLAGS> overwrite", L"a.dll", L"x ", 1, false, L""},
+      {L"a.dll <TO> x <NOREG> <FLAGS> overwrite", L"a.dll", L"x", 1, false, L""},
       {L"a.dll <TO> x<reg64>", L"a.dll", L"x", 3, false, L""},
       // A register tag written before another wins: the later cut removes the earlier tag with it.
-      {L"a.dll <TO> x <REG32> <NOREG>", L"a.dll", L"x ", 2, false, L""},
+      {L"a.dll <TO> x <REG32> <NOREG>", L"a.dll", L"x", 2, false, L""},
       // Only the first <TO> splits.
       {L"Odd <TO> Name.txt <TO> y", L"Odd", L"Name.txt <TO> y", 0, false, L""},
       {L"<TO> y", L"", L"y", 0, false, L""},

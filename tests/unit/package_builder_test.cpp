@@ -153,6 +153,7 @@ TEST_F(PackFolder, PlansTheFilesTheItemsName) {
   for (const char* file : {"app.exe", "Bin/a.dll", "Bin/b.DLL", "Bin/readme.txt", "data/x.cfg", "data/sub/y.cfg",
                            "data/sub/deep/z.txt", "Tovakset.dat", "bp-tovaksetflag.dat", "Setup.exe", "out/old.exe"})
     Put(file, file);
+  fs::create_directories(root_ / "data" / "empty");
   const std::wstring text =
       L"<PROGRAMINFO>\r\nNAME: X\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"   // lines 1-4
       L"APP.EXE <TO> <PROGRAMFOLDER>\r\n"                                // 5: any case
@@ -170,6 +171,11 @@ TEST_F(PackFolder, PlansTheFilesTheItemsName) {
   for (const auto& f : plan.files) files.push_back(f.generic_u8string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"Bin/a.dll", "Bin/b.DLL", "app.exe", "data/sub/y.cfg", "data/x.cfg"}));
+  // The recursive item carries its subfolders, the empty one and the one without a match included.
+  std::vector<std::string> folders;
+  for (const auto& f : plan.folders) folders.push_back(f.generic_u8string());
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"data/empty", "data/sub", "data/sub/deep"}));
   ASSERT_EQ(plan.problems.size(), 2u);
   EXPECT_EQ(plan.problems[0].line, 10);
   EXPECT_EQ(plan.problems[0].message, L"no file matches missing\\*.txt");

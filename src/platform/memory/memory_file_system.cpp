@@ -26,6 +26,27 @@ std::vector<std::wstring> SplitComponents(const std::wstring& text) {
   return parts;
 }
 
+bool IsShortName(const std::wstring& name) {
+  std::size_t dot = name.find(L'.');
+  std::wstring base = name.substr(0, dot), ext = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
+  return !base.empty() && base.size() <= 8 && ext.size() <= 3 && ext.find(L'.') == std::wstring::npos &&
+         name.find(L' ') == std::wstring::npos;
+}
+
+// The 8.3 form a name gets as the number-th of its kind in its folder.
+std::wstring ShortNameOf(const std::wstring& name, int number) {
+  std::size_t dot = name.rfind(L'.');
+  auto letters = [](const std::wstring& text, std::size_t most) {
+    std::wstring kept;
+    for (wchar_t c : text)
+      if (c != L' ' && c != L'.' && kept.size() < most) kept += UpperChar(c);
+    return kept;
+  };
+  std::wstring tail = L"~" + std::to_wstring(number);
+  std::wstring shortName = letters(name.substr(0, dot), 8 - tail.size()) + tail;
+  if (dot != std::wstring::npos && dot + 1 < name.size()) shortName += L"." + letters(name.substr(dot + 1), 3);
+  return shortName;
+}
 
 }  // namespace
 
@@ -102,7 +123,7 @@ SysError MemoryFileSystem::Resolve(const std::wstring& path, std::size_t limit, 
     Normalize(path, full);
   }
   out.trailingBackslash = !full.empty() && full.back() == L'\\';
-  full = Redirect(StripTrailingBackslash(full));
+  full = Redirect(LongNames(StripTrailingBackslash(full)));
   bool unc = full.compare(0, 2, L"\\\\") == 0;
   std::vector<std::wstring> parts = SplitComponents(unc ? full.substr(2) : full);
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -261,6 +282,76 @@ void MemoryFileSystem::SetFreeSpace(int64_t bytes) { freeSpace_ = bytes; }
 
 void MemoryFileSystem::InjectError(FsOp op, const std::wstring& fragment, SysError error, int times) {
   injections_.push_back({op, fragment, error, times});
+}
+
+void MemoryFileSystem::SetProtection(const std::wstring& folder, std::optional<ProtectedAccess> kind) {
+  if (Node* n = Find(ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(folder))))) n->protection = kind;
+}
+
+std::optional<ProtectedAccess> MemoryFileSystem::Protection(const std::wstring& folder) const {
+  const Node* n = Find(ToUpper(StripTrailingBackslash(RemoveLongPathPrefix(folder))));
+  return n ? n->protection : std::nullopt;
+}
+
+// The path as the caller named it, made full, without the long-path prefix and
+// without redirection.
+std::wstring MemoryFileSystem::Unredirected(const std::wstring& path) const {
+  std::wstring full;
+  Normalize(StripTrailingBackslash(RemoveLongPathPrefix(path)), full);
+  return full;
+}
+
+// Short names handed out by ShortPath stand for their long names.
+std::wstring MemoryFileSystem::LongNames(const std::wstring& path) const {
+  if (path.find(L'~') == std::wstring::npos) return path;
+  std::wstring volume = VolumeOf(ToUpper(path));
+  if (volume.empty()) return path;
+  std::wstring out = path.substr(0, volume.size());
+  std::wstring rest = path.substr(std::min(path.size(), volume.size() + 1));
+  for (const auto& c : SplitComponents(rest)) {
+    if (rest.empty()) break;
+    std::wstring key = ToUpper(out + L"\\" + c);
+    auto alias = shortAliases_.find(key);
+    out += L"\\" + (Find(key) || alias == shortAliases_.end() ? c : alias->second);
+  }
+  return out;
+}
+
+// The short name of a name in a folder (upper-case key): the one handed out
+// before, else the first free "~n" form.
+std::wstring MemoryFileSystem::ShortNameIn(const std::wstring& folderKey, const std::wstring& name) {
+  if (IsShortName(name)) return name;
+  std::wstring longKey = folderKey + L"\\" + ToUpper(name);
+  auto known = shortNames_.find(longKey);
+  if (known != shortNames_.end()) return known->second;
+  std::wstring shortName = ShortNameOf(name, 1);
+  for (int n = 2; Find(ToUpper(folderKey + L"\\" + shortName)) ||
+                  shortAliases_.count(ToUpper(folderKey + L"\\" + shortName));
+       ++n)
+    shortName = ShortNameOf(name, n);
+  shortAliases_[ToUpper(folderKey + L"\\" + shortName)] = name;
+  shortNames_[longKey] = shortName;
+  return shortName;
+}
+
+void MemoryFileSystem::Restart() {
+  handles_.clear();
+  for (auto& [key, node] : nodes_) node.held = node.running = false;
+  std::vector<PendingRename> renames;
+  renames.swap(pendingRenames_);
+  bool disabled = redirectionDisabled_;
+  redirectionDisabled_ = true;
+  for (const PendingRename& r : renames) {
+    FileAttributeData data;
+    if (!r.target.empty()) {
+      Move(r.source, r.target, kMoveReplaceExisting);
+    } else if (GetAttributes(r.source, data) == kOk && (data.attributes & kAttrDirectory)) {
+      RemoveFolder(r.source);
+    } else {
+      Delete(r.source);
+    }
+  }
+  redirectionDisabled_ = disabled;
 }
 
 uint32_t MemoryFileSystem::SecurityResetFlags(const std::wstring& path) const {

@@ -20,7 +20,8 @@ namespace tovak::platform {
 
 enum class FsOp {
   GetAttributes, SetAttributes, Open, Read, Write, Seek, Copy, Move, Delete,
-  CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath, DiskSpace
+  CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath, DiskSpace, ShortPath,
+  CreateProtectedFolder
 };
 
 struct FsCall {
@@ -72,6 +73,14 @@ class MemoryFileSystem final : public FileSystem {
   const std::vector<FsCall>& Calls() const { return calls_; }
   void ClearCalls() { calls_.clear(); }
   const std::vector<PendingRename>& PendingRenames() const { return pendingRenames_; }
+  // The restart: no process holds a file any more, and the pending renames are
+  // carried out in their order, each failure skipped as Windows does.
+  void Restart();
+  // A folder's access list as IsProtectedFolder judges it: the kind it was
+  // created with (CreateFolder inherits the parent's), or none for a folder
+  // that a user owns or may write. Folders made by AddFolder have none.
+  void SetProtection(const std::wstring& folder, std::optional<ProtectedAccess> kind);
+  std::optional<ProtectedAccess> Protection(const std::wstring& folder) const;
   // The security information flags last used to reset the object's access list; 0 when never.
   uint32_t SecurityResetFlags(const std::wstring& path) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
@@ -97,6 +106,13 @@ class MemoryFileSystem final : public FileSystem {
   bool ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) override;
   SysError FullPath(const std::wstring& path, std::wstring& out) override;
   SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) override;
+  // A name that is not an 8.3 name gets, the first time it is asked for, the
+  // first six letters of its base, "~" and the first number free in its
+  // folder, and three letters of its extension. Paths may use the short names
+  // handed out.
+  SysError ShortPath(const std::wstring& path, std::wstring& out) override;
+  SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
+  bool IsProtectedFolder(const std::wstring& path) override;
 
  private:
   struct Node {
@@ -108,6 +124,7 @@ class MemoryFileSystem final : public FileSystem {
     bool held = false;
     bool running = false;
     uint32_t securityReset = 0;
+    std::optional<ProtectedAccess> protection;
   };
   struct OpenFile {
     std::wstring key;
@@ -147,6 +164,10 @@ class MemoryFileSystem final : public FileSystem {
   SysError Reserve(int64_t growth);
   SysError MoveNode(const Resolved& from, const Resolved& to, bool replace);
   SysError CopyNode(const Resolved& from, const Resolved& to, bool failIfExists);
+  SysError MakeFolder(const std::wstring& path, std::optional<ProtectedAccess> kind, bool inherit);
+  std::wstring Unredirected(const std::wstring& path) const;
+  std::wstring LongNames(const std::wstring& path) const;
+  std::wstring ShortNameIn(const std::wstring& folderKey, const std::wstring& name);
 
   std::map<std::wstring, Node> nodes_;
   std::vector<std::wstring> volumes_;  // upper-case roots
@@ -155,6 +176,8 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<Injection> injections_;
   std::vector<FsCall> calls_;
   std::vector<PendingRename> pendingRenames_;
+  std::map<std::wstring, std::wstring> shortNames_;    // upper-case long path -> short name
+  std::map<std::wstring, std::wstring> shortAliases_;  // upper-case path by short name -> long name
   int64_t freeSpace_ = INT64_MAX;
   int64_t copyShortfall_ = 0;
   bool wow64_ = false;

@@ -218,8 +218,9 @@ SysError MemoryFileSystem::Move(const std::wstring& source, const std::wstring& 
   Resolved from, to;
   if (SysError e = Resolve(source, kMaxPath, from)) return e;
   if (flags & kMoveDelayUntilReboot) {
+    // Windows keeps the names as given: the restart applies no redirection.
     if (!target.empty() && Resolve(target, kMaxPath, to) != kOk) return kErrorInvalidName;
-    pendingRenames_.push_back({from.display, target.empty() ? std::wstring() : to.display});
+    pendingRenames_.push_back({Unredirected(source), target.empty() ? std::wstring() : Unredirected(target)});
     return kOk;
   }
   if (SysError e = Resolve(target, kMaxPath, to)) return e;
@@ -258,6 +259,24 @@ SysError MemoryFileSystem::Delete(const std::wstring& path) {
 SysError MemoryFileSystem::CreateFolder(const std::wstring& path) {
   Record(FsOp::CreateFolder, path);
   if (SysError e = Injected(FsOp::CreateFolder, path)) return e;
+  return MakeFolder(path, std::nullopt, true);
+}
+
+SysError MemoryFileSystem::CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) {
+  Record(FsOp::CreateProtectedFolder, path, std::wstring(), static_cast<uint32_t>(kind));
+  if (SysError e = Injected(FsOp::CreateProtectedFolder, path)) return e;
+  return MakeFolder(path, kind, false);
+}
+
+bool MemoryFileSystem::IsProtectedFolder(const std::wstring& path) {
+  Resolved r;
+  if (Resolve(path, kMaxPath, r) != kOk) return false;
+  const Node* n = Find(r.key);
+  // A folder made only for its owner leaves that user able to write.
+  return n && n->folder && n->protection == ProtectedAccess::AdminsSystemFullUsersRead;
+}
+
+SysError MemoryFileSystem::MakeFolder(const std::wstring& path, std::optional<ProtectedAccess> kind, bool inherit) {
   Resolved r;
   if (SysError e = Resolve(path, kMaxFolderPath, r)) return e;
   if (Find(r.key)) return kErrorAlreadyExists;
@@ -266,6 +285,7 @@ SysError MemoryFileSystem::CreateFolder(const std::wstring& path) {
   node.path = r.display;
   node.folder = true;
   node.attributes = kAttrDirectory;
+  node.protection = inherit ? Find(ParentKey(r.key))->protection : kind;
   nodes_[r.key] = node;
   return kOk;
 }
@@ -349,6 +369,28 @@ SysError MemoryFileSystem::DiskSpace(const std::wstring& folder, uint64_t& total
   if (!n || !n->folder) return kErrorPathNotFound;
   total = kDiskSize;
   free = freeSpace_ == INT64_MAX ? kDiskFree : static_cast<uint64_t>(freeSpace_);
+  return kOk;
+}
+
+SysError MemoryFileSystem::ShortPath(const std::wstring& path, std::wstring& out) {
+  out.clear();
+  Record(FsOp::ShortPath, path);
+  if (SysError e = Injected(FsOp::ShortPath, path)) return e;
+  Resolved r;
+  if (SysError e = Resolve(path, kMaxPath, r)) return e;
+  if (!Find(r.key)) return MissingError(r.key);
+  std::wstring given = LongNames(Unredirected(path));
+  std::wstring volume = VolumeOf(ToUpper(given));
+  std::wstring folderKey = ToUpper(given.substr(0, volume.size()));
+  out = HasLongPathPrefix(path) ? L"\\\\?\\" + given.substr(0, volume.size()) : given.substr(0, volume.size());
+  std::wstring rest = given.substr(std::min(given.size(), volume.size() + 1));
+  for (std::size_t start = 0; start < rest.size();) {
+    std::size_t end = std::min(rest.find(L'\\', start), rest.size());
+    std::wstring name = rest.substr(start, end - start);
+    out += L"\\" + ShortNameIn(folderKey, name);
+    folderKey += L"\\" + ToUpper(name);
+    start = end + 1;
+  }
   return kOk;
 }
 

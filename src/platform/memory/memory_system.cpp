@@ -187,6 +187,36 @@ SysError MemorySystem::StartProgram(const std::wstring& program, const std::wstr
   return kOk;
 }
 
+SysError MemorySystem::RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments,
+                                        uint32_t& exitCode) {
+  SysError error = StartProgram(program, arguments, true);
+  if (error != kOk) return error;
+  auto code = exitCodes_.find(ToUpper(program));
+  exitCode = code != exitCodes_.end() ? code->second : 0;
+  return kOk;
+}
+
+bool MemorySystem::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t) {
+  FileAttributeData data;
+  if (files_.GetAttributes(path, data) != kOk || selfRegistering_.count(ToUpper(path)) == 0) return false;
+  componentCalls_.push_back({path, entryName});
+  return true;
+}
+
+bool MemorySystem::FontResourceDescription(const std::wstring& path, std::wstring& description) {
+  if (!fontInfoAvailable_ || loadedFonts_.count(ToUpper(path)) == 0) return false;
+  description = fontFiles_.at(ToUpper(path)).first;
+  return true;
+}
+
+int MemorySystem::AddFontFile(const std::wstring& path) {
+  FileAttributeData data;
+  auto font = fontFiles_.find(ToUpper(path));
+  if (files_.GetAttributes(path, data) != kOk || font == fontFiles_.end()) return 0;
+  loadedFonts_.insert(font->first);
+  return font->second.second;
+}
+
 bool MemorySystem::PhysicalMemory(uint64_t& total, uint64_t& available) {
   if (!memoryKnown_) return false;
   total = memoryTotal_;
@@ -204,6 +234,22 @@ bool MemorySystem::WideToAnsi(int codePage, const std::wstring& text, std::strin
   if (!IsCp1252(codePage)) return false;
   bytes = EncodeCp1252(text, lossless);
   return true;
+}
+
+bool MemorySystem::SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) {
+  if (eventType == 100) {
+    restoreCalls_.push_back(L"begin " + description);
+    if (!restoreAvailable_) return false;
+    sequence = ++lastRestoreSequence_;
+    return true;
+  }
+  restoreCalls_.push_back(L"end " + std::to_wstring(sequence));
+  return restoreAvailable_;
+}
+
+bool MemorySystem::RemoveRestorePoint(int64_t sequence) {
+  restoreCalls_.push_back(L"remove " + std::to_wstring(sequence));
+  return restoreAvailable_;
 }
 
 }  // namespace tovak::platform

@@ -53,6 +53,26 @@ class MemorySystem final : public System {
     bool waited;
   };
   const std::vector<StartedProgram>& StartedPrograms() const { return started_; }
+  void SetExitCode(const std::wstring& program, uint32_t code) { exitCodes_[ToUpper(program)] = code; }
+  // Components: which files have the registration entries, and the entries run.
+  void SetSelfRegistering(const std::wstring& path) { selfRegistering_.insert(ToUpper(path)); }
+  struct ComponentCall {
+    std::wstring path;
+    std::string entry;
+  };
+  const std::vector<ComponentCall>& ComponentCalls() const { return componentCalls_; }
+  // Fonts: a file that holds `fonts` fonts described as `description`;
+  // GetFontResourceInfoW can be made to fail for every file, as under Wine.
+  void SetFontFile(const std::wstring& path, const std::wstring& description, int fonts) {
+    fontFiles_[ToUpper(path)] = {description, fonts};
+  }
+  void SetFontInfoAvailable(bool available) { fontInfoAvailable_ = available; }
+  bool FontLoaded(const std::wstring& path) const { return loadedFonts_.count(ToUpper(path)) > 0; }
+  // System Restore: available or not; the calls made, as "begin <description>",
+  // "end <sequence>", "remove <sequence>"; the shell's association notices.
+  void SetRestoreAvailable(bool available) { restoreAvailable_ = available; }
+  const std::vector<std::wstring>& RestoreCalls() const { return restoreCalls_; }
+  int AssociationNotices() const { return associationNotices_; }
   // The hardware and the locale; a desktop machine of its time by default.
   void SetDisplay(const DisplayInfo& display) { display_ = display; }
   void SetPhysicalMemory(uint64_t total, uint64_t available, bool known = true) {
@@ -85,7 +105,17 @@ class MemorySystem final : public System {
   LocalTime LocalNow() override { return localNow_; }
   // Records the start; a program that is not in the file system gives error 2.
   SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
+  // Programs give the exit code set for them (0 by default); component
+  // entries run when the file exists and was made self-registering; a font
+  // file is known to the system once added.
+  SysError RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments, uint32_t& exitCode) override;
+  bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) override;
+  bool FontResourceDescription(const std::wstring& path, std::wstring& description) override;
+  int AddFontFile(const std::wstring& path) override;
   void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
+  bool SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) override;
+  bool RemoveRestorePoint(int64_t sequence) override;
+  void NotifyAssociationsChanged() override { ++associationNotices_; }
   uint64_t TickCount() override { return clock_; }
   bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) override;
   bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) override;
@@ -118,6 +148,16 @@ class MemorySystem final : public System {
   std::wstring windowsDirectory_ = L"C:\\Windows", systemDirectory_ = L"C:\\Windows\\system32";
   LocalTime localNow_{2024, 3, 14, 9, 26, 53};
   std::vector<StartedProgram> started_;
+  std::map<std::wstring, uint32_t> exitCodes_;
+  std::set<std::wstring> selfRegistering_;
+  std::vector<ComponentCall> componentCalls_;
+  std::map<std::wstring, std::pair<std::wstring, int>> fontFiles_;
+  std::set<std::wstring> loadedFonts_;
+  bool fontInfoAvailable_ = true;
+  bool restoreAvailable_ = true;
+  std::vector<std::wstring> restoreCalls_;
+  int64_t lastRestoreSequence_ = 40;
+  int associationNotices_ = 0;
   DisplayInfo display_{1920, 1080, 32};
   uint64_t memoryTotal_ = 8ull << 30, memoryAvailable_ = 5ull << 30;
   bool memoryKnown_ = true;

@@ -101,7 +101,8 @@ SysError Win32FileSystem::Copy(const std::wstring& source, const std::wstring& t
 }
 
 SysError Win32FileSystem::Move(const std::wstring& source, const std::wstring& target, uint32_t flags) {
-  return Result(MoveFileExW(source.c_str(), target.c_str(), flags));
+  // No new name (a delete at restart) is a null pointer, not an empty string.
+  return Result(MoveFileExW(source.c_str(), target.empty() ? nullptr : target.c_str(), flags));
 }
 
 SysError Win32FileSystem::Delete(const std::wstring& path) { return Result(DeleteFileW(path.c_str())); }

@@ -29,6 +29,9 @@ class Win32FileSystem final : public FileSystem {
   bool ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) override;
   SysError FullPath(const std::wstring& path, std::wstring& out) override;
   SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) override;
+  SysError ShortPath(const std::wstring& path, std::wstring& out) override;
+  SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
+  bool IsProtectedFolder(const std::wstring& path) override;
 };
 
 }  // namespace tovak::platform

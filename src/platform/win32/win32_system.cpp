@@ -229,23 +229,143 @@ std::wstring Win32System::SpecialFolder(int csidl) {
   return path;
 }
 
-SysError Win32System::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
+namespace {
+
+// CreateProcessW with the window shown as asked; the process handle is kept.
+SysError Launch(const std::wstring& program, const std::wstring& arguments, WORD show,
+                win32::UniqueKernelHandle& processHandle) {
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
+  startup.wShowWindow = show;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     return GetLastError();
   }
-  win32::UniqueKernelHandle processHandle(process.hProcess);
+  processHandle.Reset(process.hProcess);
   win32::UniqueKernelHandle threadHandle(process.hThread);
-  if (wait) WaitForSingleObject(processHandle.Get(), INFINITE);
   return kOk;
 }
+
+using ComponentEntry = HRESULT(STDAPICALLTYPE*)();
+
+// The thread runs the entry through this, so that the entry keeps its own signature.
+DWORD WINAPI RunComponentEntry(LPVOID entry) {
+  reinterpret_cast<ComponentEntry>(reinterpret_cast<void (*)()>(entry))();
+  return 0;
+}
+
+using GetFontResourceInfoFn = BOOL(WINAPI*)(LPCWSTR, LPDWORD, LPVOID, DWORD);
+
+}  // namespace
+
+SysError Win32System::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
+  win32::UniqueKernelHandle processHandle;
+  SysError error = Launch(program, arguments, SW_SHOWNORMAL, processHandle);
+  if (error == kOk && wait) WaitForSingleObject(processHandle.Get(), INFINITE);
+  return error;
+}
+
+SysError Win32System::RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments,
+                                       uint32_t& exitCode) {
+  win32::UniqueKernelHandle processHandle;
+  SysError error = Launch(program, arguments, SW_HIDE, processHandle);
+  if (error != kOk) return error;
+  WaitForSingleObject(processHandle.Get(), INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(processHandle.Get(), &code)) return GetLastError();
+  exitCode = code;
+  return kOk;
+}
+
+// A library whose entry has not ended in time stays loaded: its thread may still run in it.
+bool Win32System::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) {
+  HMODULE library = LoadLibraryW(path.c_str());
+  if (!library) return false;
+  FARPROC entry = GetProcAddress(library, entryName.c_str());
+  if (!entry) {
+    FreeLibrary(library);
+    return false;
+  }
+  win32::UniqueKernelHandle thread(CreateThread(nullptr, 0, RunComponentEntry,
+                                                reinterpret_cast<LPVOID>(reinterpret_cast<void (*)()>(entry)), 0,
+                                                nullptr));
+  if (!thread) {
+    FreeLibrary(library);
+    return false;
+  }
+  if (WaitForSingleObject(thread.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  FreeLibrary(library);
+  return true;
+}
+
+bool Win32System::FontResourceDescription(const std::wstring& path, std::wstring& description) {
+  auto getInfo = SystemExport<GetFontResourceInfoFn>(L"gdi32.dll", "GetFontResourceInfoW");
+  wchar_t buffer[256] = {};
+  DWORD size = sizeof buffer;
+  if (!getInfo || !getInfo(path.c_str(), &size, buffer, 1)) return false;
+  buffer[255] = 0;
+  description = buffer;
+  return true;
+}
+
+int Win32System::AddFontFile(const std::wstring& path) { return AddFontResourceW(path.c_str()); }
+
+namespace {
+
+// System Restore's client library, loaded from the system folder the first
+// time a restore point is asked for; null where Windows has none.
+HMODULE RestoreClient() {
+  static HMODULE module = [] {
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return HMODULE{};
+    return LoadLibraryW((std::wstring(folder) + L"\\srclient.dll").c_str());
+  }();
+  return module;
+}
+
+// The structures of SRSetRestorePointW (srrestoreptapi.h), packed as the API has them.
+#pragma pack(push, 1)
+struct RestorePointInfo {
+  DWORD eventType;
+  DWORD restorePointType;
+  INT64 sequenceNumber;
+  WCHAR description[256];
+};
+struct RestoreManagerStatus {
+  DWORD status;
+  INT64 sequenceNumber;
+};
+#pragma pack(pop)
+
+}  // namespace
+
+bool Win32System::SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) {
+  using SetRestorePointFn = BOOL(WINAPI*)(RestorePointInfo*, RestoreManagerStatus*);
+  auto setRestorePoint = win32::ExportOf<SetRestorePointFn>(RestoreClient(), "SRSetRestorePointW");
+  if (!setRestorePoint) return false;
+  RestorePointInfo info{};
+  info.eventType = eventType;
+  info.restorePointType = 0;
+  info.sequenceNumber = sequence;
+  lstrcpynW(info.description, description.c_str(), 256);
+  RestoreManagerStatus status{};
+  if (!setRestorePoint(&info, &status)) return false;
+  if (eventType == 100) sequence = status.sequenceNumber;
+  return true;
+}
+
+bool Win32System::RemoveRestorePoint(int64_t sequence) {
+  using RemoveRestorePointFn = DWORD(WINAPI*)(DWORD);
+  auto removeRestorePoint = win32::ExportOf<RemoveRestorePointFn>(RestoreClient(), "SRRemoveRestorePoint");
+  return removeRestorePoint && removeRestorePoint(static_cast<DWORD>(sequence)) == ERROR_SUCCESS;
+}
+
+void Win32System::NotifyAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 

@@ -31,6 +31,13 @@ class Win32System final : public System {
   std::wstring SystemDirectory() override;
   LocalTime LocalNow() override;
   SysError StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) override;
+  SysError RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments, uint32_t& exitCode) override;
+  bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) override;
+  bool FontResourceDescription(const std::wstring& path, std::wstring& description) override;
+  int AddFontFile(const std::wstring& path) override;
+  bool SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) override;
+  bool RemoveRestorePoint(int64_t sequence) override;
+  void NotifyAssociationsChanged() override;
   void Sleep(uint32_t milliseconds) override;
   uint64_t TickCount() override;
 

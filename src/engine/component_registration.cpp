@@ -1,0 +1,140 @@
+#include "engine/component_registration.h"
+
+#include "core/registry_value.h"
+#include "core/text_case.h"
+
+namespace tovak {
+
+const wchar_t kSharedDllsKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const wchar_t kFontsKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts";
+
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+constexpr wchar_t kFontUndoStatement[] =
+    L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
+
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
+}  // namespace
+
+std::wstring FontValueName(const std::wstring& description, const std::wstring& fileName) {
+  if (EndsWithNoCase(fileName, L".TTF") && ToUpper(description).find(L"(TRUETYPE)") == std::wstring::npos)
+    return description + L" (TrueType)";
+  return description;
+}
+
+// ---- self-registration ----
+
+bool ComponentRegistration::Register(const std::wstring& path, bool is64Bit) {
+  return is64Bit ? RegisterComponent64(state_.SystemFolder, path) : RegisterComponent32(path);
+}
+
+bool ComponentRegistration::Unregister(const std::wstring& path, bool is64Bit) {
+  return is64Bit ? UnregisterComponent64(state_.SystemFolder, path) : UnregisterComponent32(path);
+}
+
+bool ComponentRegistration::RegisterComponent32(const std::wstring& path) { return CallEntry(path, "DllRegisterServer"); }
+
+bool ComponentRegistration::UnregisterComponent32(const std::wstring& path) {
+  return CallEntry(path, "DllUnregisterServer");
+}
+
+bool ComponentRegistration::RegisterComponent64(const std::wstring& systemFolder, const std::wstring& path) {
+  return RunRegistrationTool(systemFolder, L"/s ", path);
+}
+
+bool ComponentRegistration::UnregisterComponent64(const std::wstring& systemFolder, const std::wstring& path) {
+  return RunRegistrationTool(systemFolder, L"/u /s ", path);
+}
+
+bool ComponentRegistration::CallEntry(const std::wstring& path, const char* entry) {
+  if (!machine_.files.FileExists(path)) return false;
+  return machine_.system.CallComponentEntry(path, entry, kRegistrationTimeoutMs);
+}
+
+bool ComponentRegistration::RunRegistrationTool(const std::wstring& systemFolder, const std::wstring& switches,
+                                                const std::wstring& path) {
+  const std::wstring tool = systemFolder + L"\\regsvr32.exe";
+  if (!machine_.files.FileExists(tool)) return false;
+  uint32_t exitCode = 1;
+  return machine_.system.RunHiddenAndWait(tool, switches + L"\"" + path + L"\"", exitCode) == platform::kOk &&
+         exitCode == 0;
+}
+
+// ---- the shared DLL counter ----
+
+// Windows 2000 does not know the view flags; 32-bit Windows has one view anyway.
+RegistryView ComponentRegistration::ViewFor(bool is64Bit) const {
+  if (!machine_.os.Is64BitWindows()) return RegistryView::Default;
+  return is64Bit ? RegistryView::Bits64 : RegistryView::Bits32;
+}
+
+int ComponentRegistration::UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) {
+  if (mode != 0 && mode != -1) return kSharedCountFailed;
+  const RegistryKey key{RegistryRoot::LocalMachine, kSharedDllsKey, ViewFor(is64Bit)};
+  RegistryValue value;
+  const bool exists = machine_.registry.QueryValue(key, path, value) == platform::kOk;
+  uint32_t count = 0;
+  if (exists && !ReadRegistryDword(value, count)) count = 0;
+  if (mode == 0) {
+    const uint32_t step = !exists && existedBefore ? 2 : 1;
+    bool created = false;
+    if (machine_.registry.CreateKey(key, created) != platform::kOk) return kSharedCountFailed;
+    return machine_.registry.SetValue(key, path, DwordValue(count + step)) == platform::kOk ? kSharedCountWritten
+                                                                                          : kSharedCountFailed;
+  }
+  const uint32_t lowered = count > 0 ? count - 1 : 0;
+  if (lowered == 0) {
+    // A counter that stays would claim a user that is gone: the file is then kept.
+    if (exists && machine_.registry.DeleteValue(key, path) != platform::kOk) return kSharedCountFailed;
+    return kSharedCountNoUser;
+  }
+  return machine_.registry.SetValue(key, path, DwordValue(lowered)) == platform::kOk ? kSharedCountWritten
+                                                                                    : kSharedCountFailed;
+}
+
+// ---- fonts ----
+
+bool ComponentRegistration::WriteFontValue(RegistryView view, const std::wstring& name, const std::wstring& data) {
+  const RegistryKey key{RegistryRoot::LocalMachine, kFontsKey, view};
+  bool created = false;
+  if (machine_.registry.CreateKey(key, created) != platform::kOk) return false;
+  if (machine_.registry.SetValue(key, name, TextValue(data)) != platform::kOk) return false;
+  RegistryValue read;
+  std::wstring text;
+  return machine_.registry.QueryValue(key, name, read) == platform::kOk && ReadRegistryText(read, text) &&
+         text == data;
+}
+
+int ComponentRegistration::InstallFont(const std::wstring& path, const std::wstring& fileName) {
+  std::wstring description;
+  if (machine_.system.FontResourceDescription(path, description)) return kFontAlreadyInstalled;
+  const int added = machine_.system.AddFontFile(path);
+  if (!machine_.system.FontResourceDescription(path, description))
+    description = fileName.substr(0, fileName.find(L'.'));
+  const std::wstring name = FontValueName(description, fileName);
+  std::wstring prefix;
+  if (machine_.os.Is64BitWindows()) {
+    if (WriteFontValue(RegistryView::Bits64, name, fileName))
+      state_.UninstallRegistryStatements.push_back(L"[64BIT]" + std::wstring(kFontUndoStatement) + name);
+    prefix = L"[32BIT]";
+  }
+  if (!WriteFontValue(ViewFor(false), name, fileName)) {
+    if (machine_.log)
+      machine_.log(L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
+                   L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the "
+                   L"necessary rights to modify this key. Because of this failure, this font may not be available "
+                   L"after a reboot.");
+    return 0;
+  }
+  state_.UninstallRegistryStatements.push_back(prefix + kFontUndoStatement + name);
+  return added;
+}
+
+}  // namespace tovak

@@ -1,0 +1,36 @@
+// The phases of the install whose modules come with later parts of this
+// build: each is called in its place by the install sequence. Until its
+// module arrives a phase does nothing and logs nothing when the package has
+// nothing for it, and fails the install (which is then rolled back) when the
+// package has items for it, rather than report them as installed.
+#pragma once
+
+#include "core/installer_state.h"
+
+namespace tovak {
+
+void PrepareFileTypeAssociations(InstallerState& state);
+void DetectAccessVersions(InstallerState& state);
+void CompleteUpgradePaths(InstallerState& state);
+void CloseRunningProcesses(InstallerState& state);
+void PrepareAccessTrustedLocations(InstallerState& state);
+void TakePatchUninstallerName(InstallerState& state);
+void PreinstallUpgrade(InstallerState& state);
+void PostcopyUpgrade(InstallerState& state);
+void NameUninstallFile(InstallerState& state);
+void AddPatchAutoUninstall(InstallerState& state);
+void ProcessModifyRights(InstallerState& state);
+void AddPatchUninstallLink(InstallerState& state);
+void WriteIntermediary(InstallerState& state);
+void ProcessTaskItems(InstallerState& state);
+void ProcessLinks(InstallerState& state);
+void ProcessRegistry(InstallerState& state);
+void ProcessAclItems(InstallerState& state);
+void WriteUninstallEntry(InstallerState& state);
+void ExamineOpenProgramLevel(InstallerState& state);
+void WriteUninstallInfoFile(InstallerState& state);
+void RunTaskRunItems(InstallerState& state);
+void RunProgramItems(InstallerState& state);
+void RecordPatch(InstallerState& state);
+
+}  // namespace tovak

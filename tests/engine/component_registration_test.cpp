@@ -1,0 +1,184 @@
+#include "engine/component_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "support/memory_startup.h"
+
+namespace tovak {
+namespace {
+
+using platform::MachineBitness;
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryView;
+using platform::RegOp;
+
+class ComponentRegistrationTest : public ::testing::Test {
+ protected:
+  ComponentRegistrationTest() {
+    state.SystemFolder = L"C:\\Windows\\system32";
+    mm.m.files.AddFolder(L"C:\\Windows\\system32");
+  }
+  void Bitness(MachineBitness bitness) {
+    mm.m.system.SetBitness(bitness);
+    mm.os.Detect();
+  }
+  // The counter as a view sees it; none when there is no value.
+  std::optional<uint32_t> Counter(const std::wstring& path, RegistryView view) {
+    RegistryValue value;
+    uint32_t count = 0;
+    if (mm.m.registry.QueryValue({RegistryRoot::LocalMachine, kSharedDllsKey, view}, path, value) != platform::kOk)
+      return std::nullopt;
+    EXPECT_TRUE(ReadRegistryDword(value, count));
+    return count;
+  }
+  std::optional<std::wstring> FontValue(const std::wstring& name, RegistryView view) {
+    RegistryValue value;
+    std::wstring text;
+    if (mm.m.registry.QueryValue({RegistryRoot::LocalMachine, kFontsKey, view}, name, value) != platform::kOk)
+      return std::nullopt;
+    EXPECT_TRUE(ReadRegistryText(value, text));
+    return text;
+  }
+
+  MemoryStartupMachine mm;
+  InstallerState state;
+  std::vector<std::wstring> log;
+  ComponentMachine machine{mm.files, mm.m.system, mm.m.registry, mm.os,
+                           [this](const std::wstring& line) { log.push_back(line); }};
+  ComponentRegistration components{state, machine};
+};
+
+constexpr wchar_t kDll[] = L"C:\\Shared\\x.dll";
+
+TEST_F(ComponentRegistrationTest, IncrementsStartAtOneForNewFilesAndTwoForFilesFoundInPlace) {
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, 0, true), kSharedCountWritten);
+  EXPECT_EQ(Counter(kDll, RegistryView::Default), 2u);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, 0, true), kSharedCountWritten);
+  EXPECT_EQ(Counter(kDll, RegistryView::Default), 3u) << "a counter that exists grows by one";
+  EXPECT_EQ(components.UpdateSharedDllCount(L"C:\\Shared\\new.dll", false, 0, false), kSharedCountWritten);
+  EXPECT_EQ(components.UpdateSharedDllCount(L"C:\\Shared\\new.dll", false, 0, false), kSharedCountWritten);
+  EXPECT_EQ(Counter(L"C:\\Shared\\new.dll", RegistryView::Default), 2u);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, 7, false), kSharedCountFailed);
+  EXPECT_EQ(Counter(kDll, RegistryView::Default), 3u);
+}
+
+TEST_F(ComponentRegistrationTest, DecrementsRemoveTheLastUserAndNeverTouchAMissingCounter) {
+  components.UpdateSharedDllCount(kDll, false, 0, false);
+  components.UpdateSharedDllCount(kDll, false, 0, false);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountWritten);
+  EXPECT_EQ(Counter(kDll, RegistryView::Default), 1u);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountNoUser);
+  EXPECT_EQ(Counter(kDll, RegistryView::Default), std::nullopt);
+  mm.m.registry.ClearCalls();
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountNoUser);
+  for (const platform::RegCall& call : mm.m.registry.Calls()) EXPECT_EQ(call.op, RegOp::QueryValue);
+}
+
+TEST_F(ComponentRegistrationTest, CountersThatCannotBeWrittenOrRemovedFail) {
+  mm.m.registry.InjectError(RegOp::SetValue, L"x.dll", 5);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, 0, false), kSharedCountFailed);
+  components.UpdateSharedDllCount(kDll, false, 0, false);
+  mm.m.registry.InjectError(RegOp::DeleteValue, L"x.dll", 5);
+  // The file then stays: a counter left behind would claim a user that is gone.
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountFailed);
+}
+
+TEST_F(ComponentRegistrationTest, CountersLiveInTheViewOfTheFilesBitness) {
+  Bitness(MachineBitness::Windows64Process32);
+  components.UpdateSharedDllCount(L"C:\\Windows\\system32\\a64.dll", true, 0, false);
+  components.UpdateSharedDllCount(L"C:\\Windows\\SysWOW64\\a32.dll", false, 0, false);
+  EXPECT_EQ(Counter(L"C:\\Windows\\system32\\a64.dll", RegistryView::Bits64), 1u);
+  EXPECT_EQ(Counter(L"C:\\Windows\\system32\\a64.dll", RegistryView::Bits32), std::nullopt);
+  EXPECT_EQ(Counter(L"C:\\Windows\\SysWOW64\\a32.dll", RegistryView::Bits32), 1u);
+  EXPECT_EQ(Counter(L"C:\\Windows\\SysWOW64\\a32.dll", RegistryView::Bits64), std::nullopt);
+  EXPECT_TRUE(mm.m.registry.HasKey(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
+}
+
+TEST_F(ComponentRegistrationTest, RegistersInsideTheProcessOrThroughTheSystemsTool) {
+  mm.m.files.AddFile(kDll, "component");
+  mm.m.files.AddFile(L"C:\\Shared\\plain.dll", "no entries");
+  mm.m.system.SetSelfRegistering(kDll);
+  EXPECT_TRUE(components.Register(kDll, false));
+  EXPECT_TRUE(components.Unregister(kDll, false));
+  EXPECT_FALSE(components.Register(L"C:\\Shared\\plain.dll", false));
+  EXPECT_FALSE(components.Register(L"C:\\Shared\\missing.dll", false));
+  ASSERT_EQ(mm.m.system.ComponentCalls().size(), 2u);
+  EXPECT_EQ(mm.m.system.ComponentCalls()[0].entry, "DllRegisterServer");
+  EXPECT_EQ(mm.m.system.ComponentCalls()[1].entry, "DllUnregisterServer");
+
+  EXPECT_FALSE(components.Register(kDll, true)) << "no registration tool in the system folder";
+  const std::wstring tool = L"C:\\Windows\\system32\\regsvr32.exe";
+  mm.m.files.AddFile(tool, "tool");
+  EXPECT_TRUE(components.Register(kDll, true));
+  EXPECT_TRUE(components.Unregister(kDll, true));
+  mm.m.system.SetExitCode(tool, 3);
+  EXPECT_FALSE(components.Register(kDll, true));
+  const auto& started = mm.m.system.StartedPrograms();
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0].program, tool);
+  EXPECT_EQ(started[0].arguments, L"/s \"C:\\Shared\\x.dll\"");
+  EXPECT_EQ(started[1].arguments, L"/u /s \"C:\\Shared\\x.dll\"");
+  EXPECT_TRUE(started[0].waited);
+}
+
+constexpr wchar_t kFontUndo[] =
+    L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
+
+TEST_F(ComponentRegistrationTest, FontsGetTheirValueAndUndoLinesOnEachKindOfWindows) {
+  const std::wstring ttf = L"C:\\Windows\\Fonts\\sample.ttf";
+  for (bool windows64 : {false, true}) {
+    SCOPED_TRACE(windows64);
+    MemoryStartupMachine fresh;
+    fresh.m.system.SetBitness(windows64 ? MachineBitness::Windows64Process32 : MachineBitness::Windows32);
+    fresh.os.Detect();
+    fresh.m.files.AddFile(ttf, "font");
+    fresh.m.system.SetFontFile(ttf, L"Sample Sans", 1);
+    InstallerState s;
+    ComponentMachine m{fresh.files, fresh.m.system, fresh.m.registry, fresh.os, nullptr};
+    ComponentRegistration c{s, m};
+    EXPECT_EQ(c.InstallFont(ttf, L"sample.ttf"), 1);
+    EXPECT_TRUE(fresh.m.system.FontLoaded(ttf));
+    const std::wstring name = L"Sample Sans (TrueType)";
+    RegistryValue value;
+    for (RegistryView view : {RegistryView::Bits64, RegistryView::Bits32}) {
+      EXPECT_EQ(fresh.m.registry.QueryValue({RegistryRoot::LocalMachine, kFontsKey, view}, name, value), 0u);
+      EXPECT_EQ(value, TextValue(L"sample.ttf"));
+    }
+    if (windows64)
+      EXPECT_EQ(s.UninstallRegistryStatements,
+                (std::vector<std::wstring>{L"[64BIT]" + std::wstring(kFontUndo) + name,
+                                           L"[32BIT]" + std::wstring(kFontUndo) + name}));
+    else
+      EXPECT_EQ(s.UninstallRegistryStatements, std::vector<std::wstring>{kFontUndo + name});
+    EXPECT_EQ(c.InstallFont(ttf, L"sample.ttf"), kFontAlreadyInstalled);
+    EXPECT_EQ(s.UninstallRegistryStatements.size(), windows64 ? 2u : 1u);
+  }
+}
+
+TEST_F(ComponentRegistrationTest, FontNamesWithoutTheSystemsDescriptionAndUnwritableValues) {
+  EXPECT_EQ(FontValueName(L"Sample Sans", L"sample.TTF"), L"Sample Sans (TrueType)");
+  EXPECT_EQ(FontValueName(L"Sample Sans (truetype)", L"sample.ttf"), L"Sample Sans (truetype)");
+  EXPECT_EQ(FontValueName(L"Sample Sans", L"sample.otf"), L"Sample Sans");
+  // Where the system gives no description (as under Wine), the file name up to its first full stop.
+  const std::wstring otf = L"C:\\Windows\\Fonts\\my.font.otf";
+  mm.m.files.AddFile(otf, "font");
+  mm.m.system.SetFontFile(otf, L"unused", 2);
+  mm.m.system.SetFontInfoAvailable(false);
+  EXPECT_EQ(components.InstallFont(otf, L"my.font.otf"), 2);
+  EXPECT_EQ(FontValue(L"my", RegistryView::Default), L"my.font.otf");
+  EXPECT_EQ(state.UninstallRegistryStatements, std::vector<std::wstring>{kFontUndo + std::wstring(L"my")});
+  // A value that cannot be written leaves the font loaded only until the restart.
+  mm.m.registry.InjectError(RegOp::SetValue, L"other", 5);
+  mm.m.files.AddFile(L"C:\\Windows\\Fonts\\other.ttf", "font");
+  mm.m.system.SetFontFile(L"C:\\Windows\\Fonts\\other.ttf", L"Other", 1);
+  EXPECT_EQ(components.InstallFont(L"C:\\Windows\\Fonts\\other.ttf", L"other.ttf"), 0);
+  EXPECT_EQ(state.UninstallRegistryStatements.size(), 1u);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].find(L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE"), 0u);
+}
+
+}  // namespace
+}  // namespace tovak

@@ -1,0 +1,408 @@
+#include "engine/unattended_install.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/text_codec.h"
+#include "core/language_text.h"
+#include "engine/install_checks.h"
+#include "engine/requirement_amounts.h"
+#include "engine/setup_startup.h"
+#include "support/memory_startup.h"
+
+namespace tovak {
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+constexpr wchar_t kPackage[] = L"C:\\Users\\user\\Downloads\\Pkg";
+constexpr wchar_t kTemp[] = L"C:\\Users\\user\\AppData\\Local\\Temp";
+constexpr wchar_t kProgram[] = L"C:\\Program Files\\Demo 1.0";
+
+std::string Utf8(const std::wstring& text) { return EncodeUnicode(kCpUtf8, text); }
+
+// A folder package with nested files, installed by an administrator from the Downloads folder.
+struct Installation : MemoryStartupMachine {
+  Installation() {
+    AddFolderPackage(*this, kPackage, kTemp);
+    m.files.AddFile(std::wstring(kPackage) + L"\\TovakUninstaller.exe", "MZ uninstaller");
+    m.files.AddFile(std::wstring(kPackage) + L"\\a.txt", "alpha");
+    m.files.AddFile(std::wstring(kPackage) + L"\\docs\\b.txt", "beta");
+    m.files.AddFile(std::wstring(kPackage) + L"\\docs\\deep\\c.txt", "gamma");
+    m.system.SetAdministrator(true, 1);
+    os.Detect();
+  }
+
+  void Definition(const std::wstring& extra = L"", const std::wstring& sections = L"",
+                  const std::wstring& moreItems = L"") {
+    m.files.AddFile(std::wstring(kPackage) + L"\\Tovakset.dat",
+                    Utf8(L"<PROGRAMINFO>\r\nNAME: Demo\r\nVERSION: 1.0\r\n" + extra + L"</PROGRAMINFO>\r\n" +
+                         L"<INSTALL>\r\na.txt <TO> <PROGRAMFOLDER>\\a.txt\r\n"
+                         L"docs\\*.*<RECURSIVE> <TO> <PROGRAMFOLDER>\\docs\r\n" + moreItems +
+                         L"</INSTALL>\r\n" + sections));
+  }
+
+  // Start-up and the unattended install as Setup runs them; the exit code it ends with.
+  int Install(const std::wstring& switches = L"/SILENT") {
+    m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\" " + switches);
+    SetupIdentity identity;
+    identity.folder = kPackage;
+    identity.baseName = L"Setup";
+    identity.major = 1;
+    SetupStartup startup(state, machine, identity);
+    std::optional<FatalCondition> fatal = FatalOf([&] {
+      startup.Load();
+      startup.RunInitialLoad();
+      startup.LaunchInstaller();
+    });
+    if (fatal) ReportFatal(state, *fatal, notices, files, kTemp);
+    return state.ExitCode;
+  }
+
+  std::wstring Text(const std::wstring& path) {
+    int codePage = 0;
+    bool bom = false;
+    return files.FileExists(path) ? files.GetContents(path, codePage, kCpDefault, bom) : L"";
+  }
+  std::vector<std::wstring> LogLines(const std::wstring& path) {
+    std::wstring text = Text(path);
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+  // The log's lines from their " - " on (the date and time cut off).
+  std::vector<std::wstring> Events(const std::wstring& path) {
+    std::vector<std::wstring> events;
+    for (const std::wstring& line : LogLines(path)) {
+      std::size_t at = line.find(L" - ");
+      if (at != std::wstring::npos) events.push_back(line.substr(at));
+    }
+    return events;
+  }
+  std::wstring KeptLog() { return std::wstring(kProgram) + L"\\TovakLastInstallLog.txt"; }
+  std::wstring ReturnError() { return Text(std::wstring(kTemp) + L"\\tovakreturnerror.dat"); }
+  // What lies in the temp folder besides logs and the return-error file.
+  std::size_t TempLeftovers() {
+    std::vector<platform::FindEntry> entries;
+    m.files.FindFiles(std::wstring(kTemp) + L"\\*", entries);
+    return std::count_if(entries.begin(), entries.end(), [](const platform::FindEntry& e) {
+      return e.name != L"." && e.name != L".." && e.name.rfind(L"Install Log", 0) != 0 &&
+             e.name != L"tovakreturnerror.dat";
+    });
+  }
+
+  InstallerState state;
+};
+
+bool InOrder(const std::vector<std::wstring>& events, const std::vector<std::wstring>& expected) {
+  auto at = events.begin();
+  for (const std::wstring& line : expected) {
+    at = std::find(at, events.end(), line);
+    if (at == events.end()) return false;
+  }
+  return true;
+}
+
+class UnattendedInstallTest : public ::testing::Test, protected Installation {};
+
+TEST_F(UnattendedInstallTest, ASilentInstallPutsEveryFileInPlaceAndKeepsItsLog) {
+  Definition();
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  const std::wstring program = kProgram;
+  EXPECT_EQ(m.files.Content(program + L"\\a.txt"), "alpha");
+  EXPECT_EQ(m.files.Content(program + L"\\docs\\b.txt"), "beta");
+  EXPECT_EQ(m.files.Content(program + L"\\docs\\deep\\c.txt"), "gamma");
+  EXPECT_EQ(m.files.Content(program + L"\\" + state.UninstallerName), "MZ uninstaller");
+  EXPECT_EQ(TempLeftovers(), 0u) << "the run folder and the uninstaller's copy are gone";
+  // The uninstaller's copy was written into a folder of the run that only
+  // this user, Administrators and SYSTEM may write, below the temp folder.
+  const std::wstring uninstallerSource = state.InstallFileItems.front().SourcePath;
+  const std::wstring runFolder = uninstallerSource.substr(0, uninstallerSource.rfind(L'\\'));
+  EXPECT_EQ(runFolder.rfind(std::wstring(kTemp) + L"\\TovakSetup-", 0), 0u) << runFolder;
+  EXPECT_EQ(uninstallerSource, runFolder + L"\\S-" + state.UninstallerName);
+  const auto& calls = m.files.Calls();
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const platform::FsCall& call) {
+    return call.op == platform::FsOp::CreateProtectedFolder && call.path.find(runFolder) != std::wstring::npos &&
+           call.flags == static_cast<uint32_t>(platform::ProtectedAccess::OwnerAdminsSystemOnly);
+  }));
+
+  const std::wstring log = KeptLog();
+  ASSERT_TRUE(files.FileExists(log));
+  std::vector<std::wstring> events = Events(log);
+  EXPECT_TRUE(InOrder(events, {L" - BEGIN Program Installation", L" - File installation mode: Copy",
+                               L" - BEGIN inserting the user chosen program path into the Tovakset.dat file",
+                               L" - END inserting the user chosen program path into the Tovakset.dat file",
+                               L" - Create Restore Point: Installed Demo 1.0",
+                               L" - Restore Point created successfully",
+                               L" - Uninstaller TEST mode - using TovakUninstaller.exe in current path instead of "
+                               L"extracting from resource",
+                               L" - BEGIN Copying Files", L" - END Copying Files",
+                               L" - Finalize Restore Point: Demo 1.0 Install", L" - END Program Installation"}));
+  std::vector<std::wstring> lines = LogLines(log);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), L"**PROGRAM INSTALLATION COMPLETE!**");
+  EXPECT_EQ(lines[lines.size() - 2], L"");
+  EXPECT_EQ(m.system.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"end 41"}));
+  EXPECT_EQ(m.system.AssociationNotices(), 1);
+}
+
+TEST_F(UnattendedInstallTest, AWithoutKeepLogFileTheLogIsDeleted) {
+  Definition(L"", L"<MISCELLANEOUS>\r\nKEEPLOGFILE: 0\r\n</MISCELLANEOUS>\r\n");
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  EXPECT_FALSE(files.FileExists(std::wstring(kProgram) + L"\\TovakLastInstallLog.txt"));
+  EXPECT_TRUE(state.LogPath.empty() || !files.FileExists(state.LogPath));
+}
+
+TEST_F(UnattendedInstallTest, ASingleFileSetupWritesOutTheUninstallerItCarries) {
+  Definition();
+  m.system.SetResource(L"#10", 5, "MZ carried uninstaller");
+  // A single Setup.exe: the definition comes from its resource, and a file
+  // beside it of the uninstaller's name is not trusted.
+  m.system.SetResource(L"#10", 17, m.files.Content(std::wstring(kPackage) + L"\\Tovakset.dat"));
+  m.files.Delete(std::wstring(kPackage) + L"\\Tovakset.dat");
+  m.files.Delete(std::wstring(kPackage) + L"\\bp-tovaksetflag.dat");
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  ASSERT_TRUE(state.DefinitionFromResource);
+  EXPECT_EQ(m.files.Content(std::wstring(kProgram) + L"\\" + state.UninstallerName), "MZ carried uninstaller");
+}
+
+TEST(UnattendedInstall, RestorePointSwitches) {
+  struct Case {
+    const wchar_t* switches;
+    const wchar_t* definitionExtra;
+    bool created;
+  };
+  const Case cases[] = {{L"/SILENT", L"", true},
+                        {L"/SILENT /SRN", L"", false},
+                        {L"/SILENT /SRN /SRY", L"", true},
+                        {L"/SILENT", L"", false}};  // the builder's key on the machine
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.switches);
+    Installation run;
+    if (i == 3) {
+      bool created = false;
+      run.m.registry.CreateKey({RegistryRoot::LocalMachine, L"SOFTWARE\\Tovak Setup"}, created);
+    }
+    run.Definition(c.definitionExtra);
+    ASSERT_EQ(run.Install(c.switches), 0) << run.ReturnError();
+    EXPECT_EQ(!run.m.system.RestoreCalls().empty(), c.created);
+    EXPECT_EQ(InOrder(run.Events(run.KeptLog()), {L" - Restore Point not created for this install."}), !c.created);
+  }
+}
+
+// Each check of the install command stops the run with its exit code and its
+// return-error text, before anything is installed.
+TEST(UnattendedInstall, ChecksThatStopTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Installation&)> prepare;
+    std::wstring switches;
+    int exitCode;
+    std::wstring returnError;
+  };
+  const std::wstring uninstallKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo 1.0";
+  const Case cases[] = {
+      {"already installed",
+       [&](Installation& run) {
+         bool created = false;
+         run.m.registry.CreateKey({RegistryRoot::CurrentUser, uninstallKey, RegistryView::Bits32}, created);
+         run.Definition();
+       },
+       L"/SILENT", 12, L"This appears to already have been installed on your computer.\r\n"},
+      {"not enough disk space",
+       [](Installation& run) {
+         run.m.files.SetFreeSpace(int64_t{300} << 20);
+         run.Definition(L"", L"<PREREQUISITES>\r\nHD: 1G\r\n</PREREQUISITES>\r\n");
+       },
+       L"/SILENT", 14,
+       L"Not enough disk space to install. 1GB of space is required, but your default drive only has 300MB of "
+       L"space.\r\n"},
+      {"folder that cannot be made", [](Installation& run) { run.Definition(); }, L"/SILENT /D=Q:\\Nowhere", 28,
+       L"Could not create the installation folder.\r\n"},
+      {"a file of the package already in the folder",
+       [](Installation& run) {
+         run.m.files.AddFile(std::wstring(kProgram) + L"\\a.txt", "the user's own");
+         run.Definition();
+       },
+       L"/SILENT", 35, L"One or more of the files that need to be installed already exist in the target folder.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation run;
+    c.prepare(run);
+    EXPECT_EQ(run.Install(c.switches), c.exitCode);
+    EXPECT_EQ(run.ReturnError(), c.returnError);
+    EXPECT_TRUE(run.notices.shown.empty());
+    EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\docs\\b.txt"));
+    EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\" + run.state.UninstallerName));
+    EXPECT_EQ(run.TempLeftovers(), 0u);
+  }
+}
+
+TEST(UnattendedInstall, ClearRemovesTheOldEntryFirst) {
+  Installation run;
+  bool created = false;
+  const RegistryKey key{RegistryRoot::LocalMachine,
+                        L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo 1.0", RegistryView::Bits32};
+  run.m.registry.CreateKey(key, created);
+  run.Definition();
+  EXPECT_EQ(run.Install(L"/SILENT /CLEAR"), 0) << run.ReturnError();
+  EXPECT_NE(run.m.registry.OpenKey(key), platform::kOk);
+}
+
+TEST(UnattendedInstall, ARestartThatMayNotHappenEndsWith3010) {
+  Installation run;
+  run.Definition(L"", L"<MISCELLANEOUS>\r\nREBOOT: 1\r\n</MISCELLANEOUS>\r\n");
+  EXPECT_EQ(run.Install(L"/SILENT /NORESTART"), 3010) << run.ReturnError();
+  EXPECT_EQ(run.m.files.Content(std::wstring(kProgram) + L"\\a.txt"), "alpha");
+}
+
+// A package with items this build cannot install yet fails and is rolled
+// back, rather than report them as installed.
+TEST(UnattendedInstall, ItemsOfALaterPhaseFailTheInstallAndRollItBack) {
+  Installation run;
+  run.Definition(L"", L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n");
+  EXPECT_EQ(run.Install(), 28);
+  EXPECT_EQ(run.ReturnError(), L"An error occurred while trying to install.\r\n");
+  EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\a.txt"));
+  EXPECT_FALSE(run.files.FolderExists(std::wstring(kProgram) + L"\\docs"));
+  EXPECT_FALSE(run.files.FolderExists(kProgram));
+  EXPECT_EQ(run.TempLeftovers(), 0u);
+  EXPECT_EQ(run.m.system.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"remove 41"}));
+
+  // A restore point that could not be made has nothing to remove.
+  Installation refused;
+  refused.m.system.SetRestoreAvailable(false);
+  refused.Definition(L"", L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n");
+  EXPECT_EQ(refused.Install(), 28);
+  EXPECT_EQ(refused.m.system.RestoreCalls(), std::vector<std::wstring>{L"begin Installed Demo 1.0"});
+}
+
+// A 64-bit install on 64-bit Windows by a 32-bit Setup: the redirection is
+// off around the process check and for the file phase only, and on again at
+// the end, where the shell, process launches and the registry need it.
+TEST(UnattendedInstall, A64BitInstallSwitchesTheRedirectionOnlyAroundTheFiles) {
+  Installation run;
+  run.m.system.SetBitness(platform::MachineBitness::Windows64Process32);
+  run.m.files.AddFolder(L"C:\\Windows\\SysWOW64");
+  run.m.files.AddFile(std::wstring(kPackage) + L"\\wide.txt", "sixty-four");
+  run.os.Detect();
+  run.Definition(L"INSTALLAS64BIT: 1\r\n", L"", L"wide.txt <TO> <SYSTEMFOLDER64BIT>\\wide.txt\r\n");
+  ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+  EXPECT_FALSE(run.m.system.RedirectionDisabled());
+  EXPECT_EQ(run.m.files.Content(L"C:\\Windows\\system32\\wide.txt"), "sixty-four");
+  std::vector<std::wstring> events = run.Events(run.state.LogPath.empty() ? run.KeptLog() : run.state.LogPath);
+  EXPECT_TRUE(InOrder(events, {L" - DISABLE 64-BIT File Redirection", L" - 64-BIT File Redirection disabled",
+                               L" - RE-ENABLE 64-BIT File Redirection", L" - 64-BIT File Redirection re-enabled",
+                               L" - DISABLE 64-BIT File Redirection", L" - BEGIN Copying Files",
+                               L" - END Copying Files", L" - END Program Installation"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), L" - DISABLE 64-BIT File Redirection (again)"), 0);
+}
+
+// A file that another program holds is installed at the next restart; after
+// a rolled-back install, the restart puts the original back instead.
+TEST(UnattendedInstall, AFileInUseGoesInAtTheRestartOrStaysAfterARollback) {
+  const std::wstring shared = L"C:\\Shared\\lib.dat";
+  const std::wstring item = L"lib.dat <TO> C:\\Shared\\lib.dat <FLAGS> overwrite\r\n";
+  for (bool rolledBack : {false, true}) {
+    SCOPED_TRACE(rolledBack ? "rolled back" : "installed");
+    Installation run;
+    run.m.files.AddFolder(L"C:\\ProgramData");
+    run.m.files.AddFile(std::wstring(kPackage) + L"\\lib.dat", "new library");
+    run.m.files.AddFile(shared, "old library");
+    // Held as a loaded library is: others may read it, nobody may replace it.
+    platform::FileHandle held = 0;
+    ASSERT_EQ(run.m.files.Open(shared, platform::FileAccess::Read, platform::FileCreation::OpenExisting,
+                               platform::kShareRead, held),
+              platform::kOk);
+    run.Definition(L"", rolledBack ? L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n" : L"",
+                   item);
+    EXPECT_EQ(run.Install(L"/SILENT /NORESTART"), rolledBack ? 28 : 3010) << run.ReturnError() << run.Text(run.state.LogPath);
+    EXPECT_EQ(run.m.files.Content(shared), "old library");
+    EXPECT_FALSE(run.m.files.PendingRenames().empty());
+    run.m.files.Close(held);
+    run.m.files.Restart();
+    EXPECT_EQ(run.m.files.Content(shared), rolledBack ? "old library" : "new library");
+  }
+}
+
+TEST(InstallChecks, TheDisclaimerFileAndTheOlderVersionsFolder) {
+  Installation run;
+  InstallerState& state = run.state;
+  state.Language = kLanguageEnglish;
+  state.SourceFolder = kPackage;
+  state.DisclaimerFiles[29] = L"licence.txt";
+  std::optional<FatalCondition> fatal = FatalOf([&] { CheckDisclaimerFile(state, run.machine); });
+  ASSERT_TRUE(fatal);
+  EXPECT_EQ(fatal->exitCode, 26);
+  run.m.files.AddFile(std::wstring(kPackage) + L"\\licence.txt", "terms");
+  EXPECT_FALSE(FatalOf([&] { CheckDisclaimerFile(state, run.machine); }));
+
+  // An upgrade that keeps the older version may not go into its folder.
+  state.TYPE = ProgramType::Patch;
+  state.OriginalType = ProgramType::ApplicationWithUpgradeSupport;
+  state.UPGRADELEAVEOLD = true;
+  state.OldVersionFolder = L"C:\\Apps\\Old\\";
+  state.InstallFolder = L"c:\\apps\\old";
+  for (long long mode : {1LL, 2LL}) {
+    state.UPGRADEFOLDERMODE = mode;
+    fatal = FatalOf([&] { CheckUpgradeFolder(state); });
+    ASSERT_TRUE(fatal);
+    EXPECT_EQ(fatal->exitCode, 27);
+    EXPECT_EQ(fatal->shortText, L"A version already resides in this folder location. Folder location is: c:\\apps\\old");
+    EXPECT_EQ(fatal->text.rfind(mode == 1 ? LanguageText(kLanguageEnglish, 51) : L"ERROR: A version already", 0), 0u);
+  }
+  state.UPGRADELEAVEOLD = false;
+  EXPECT_FALSE(FatalOf([&] { CheckUpgradeFolder(state); }));
+}
+
+TEST(InstallChecks, TheInstallFolderAsGiven) {
+  InstallerState state;
+  state.ProgramFilesFolder = L"C:\\Program Files";
+  state.NAME = L"Demo";
+  state.VERSION = L" 1.0";
+  EXPECT_EQ(CompleteInstallFolder(state, L"  C:\\Apps\\Demo\\ "), L"C:\\Apps\\Demo");
+  EXPECT_EQ(CompleteInstallFolder(state, L"c:\\program files\\"), L"c:\\program files\\Demo 1.0");
+  state.INITIALFOLDER = L"Vendor\\Demo";
+  EXPECT_EQ(CompleteInstallFolder(state, L"C:\\Program Files"), L"C:\\Program Files\\Vendor\\Demo");
+}
+
+TEST(RequirementAmounts, DiskSpaceAndMemory) {
+  struct Case {
+    Amount measured;
+    const wchar_t* required;
+    AmountKind kind;
+    int result;
+  };
+  const Case cases[] = {
+      {{0, L'B'}, L"1G", AmountKind::DiskSpace, -1},      // unknown measure passes
+      {{50000, L'K'}, L"1M", AmountKind::DiskSpace, 0},    // a disk measured in K fails
+      {{50000, L'K'}, L"1M", AmountKind::Memory, -1},
+      {{100, L'G'}, L"1G", AmountKind::DiskSpace, 0},      // strictly more for disk space
+      {{100, L'G'}, L"1G", AmountKind::Memory, 1},
+      {{20000, L'M'}, L"200M", AmountKind::DiskSpace, 0},
+      {{20100, L'M'}, L"200M", AmountKind::DiskSpace, 1},
+      {{150, L'G'}, L"900M", AmountKind::DiskSpace, 1},    // below 1000M against G
+      {{150, L'G'}, L"1500M", AmountKind::DiskSpace, 0},   // 1.5G, not more
+      {{151, L'G'}, L"1500M", AmountKind::DiskSpace, 1},
+      {{90000, L'M'}, L"1G", AmountKind::DiskSpace, 0},    // G required, M measured
+      {{200, L'G'}, L"1.5g", AmountKind::DiskSpace, 1},
+      {{200, L'G'}, L"1,5G", AmountKind::DiskSpace, 1},
+      {{200, L'G'}, L"500K", AmountKind::DiskSpace, 1},
+      {{200, L'G'}, L"15", AmountKind::DiskSpace, 0},      // no unit letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.required);
+    EXPECT_EQ(AmountTest(c.measured, c.required, c.kind), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace tovak

@@ -1,0 +1,94 @@
+// Component registration and the shared DLL counter on the Windows that Wine
+// provides: a component of ours registers itself inside the process (which
+// has the components' own bitness) and through the system's registration
+// tool, and counters land in the registry view of the file's bitness.
+#include "engine/component_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_system.h"
+#include "support/held_file.h"
+#include "support/scratch.h"
+
+namespace tovak {
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+const RegistryKey kProbeKey{RegistryRoot::CurrentUser, L"Software\\TovakSelfRegisteringProbe", RegistryView::Default};
+
+class RealComponentsTest : public ::testing::Test {
+ protected:
+  RealComponentsTest() {
+    os.Detect();
+    state.SystemFolder = system.SystemDirectory();
+    testing::RemoveKeyTree(registry, kProbeKey);
+  }
+  ~RealComponentsTest() override { testing::RemoveKeyTree(registry, kProbeKey); }
+  bool ProbeRegistered() {
+    RegistryValue value;
+    return registry.QueryValue(kProbeKey, L"Registered", value) == platform::kOk && value == DwordValue(1);
+  }
+
+  platform::Win32FileSystem fileSystem;
+  platform::Win32System system;
+  platform::Win32Registry registry;
+  UnicodeFile files{{fileSystem, system, registry}};
+  OSInfoReboot os{system};
+  InstallerState state;
+  ComponentMachine machine{files, system, registry, os, nullptr};
+  ComponentRegistration components{state, machine};
+  const std::wstring probe = testing::NextToThisProgram(L"tovak_self_registering_probe.dll");
+};
+
+TEST_F(RealComponentsTest, AComponentOfOursRegistersItselfInsideTheProcessAndThroughTheSystemsTool) {
+  ASSERT_TRUE(components.RegisterComponent32(probe));
+  EXPECT_TRUE(ProbeRegistered());
+  EXPECT_TRUE(components.UnregisterComponent32(probe));
+  EXPECT_EQ(registry.OpenKey(kProbeKey), 2u);
+  // A library without the entry, and no library at all.
+  EXPECT_FALSE(components.RegisterComponent32(testing::NextToThisProgram(L"tovak_planted_probe.dll")));
+  EXPECT_FALSE(components.RegisterComponent32(testing::NextToThisProgram(L"no_such_component.dll")));
+  // An entry that has not ended in time counts as failed, and Setup runs on.
+  EXPECT_FALSE(system.CallComponentEntry(probe, "SlowEntry", 100));
+
+  // Through the system's registration tool: one test with the in-process
+  // part, as both change the same value of the probe.
+  ASSERT_TRUE(components.RegisterComponent64(state.SystemFolder, probe));
+  EXPECT_TRUE(ProbeRegistered());
+  EXPECT_TRUE(components.UnregisterComponent64(state.SystemFolder, probe));
+  EXPECT_EQ(registry.OpenKey(kProbeKey), 2u);
+  EXPECT_FALSE(components.RegisterComponent64(state.SystemFolder, testing::NextToThisProgram(L"tovak_planted_probe.dll")))
+      << "the tool's exit code tells the failure";
+  EXPECT_FALSE(components.RegisterComponent64(L"C:\\no such folder", probe));
+}
+
+TEST_F(RealComponentsTest, SharedDllCountersLandInTheViewOfTheFilesBitness) {
+  ASSERT_TRUE(os.Is64BitWindows());
+  const std::wstring path = L"C:\\TovakTest-" + std::to_wstring(GetCurrentProcessId()) + L"\\shared.dll";
+  auto counter = [&](RegistryView view) {
+    RegistryValue value;
+    uint32_t count = 0;
+    if (registry.QueryValue({RegistryRoot::LocalMachine, kSharedDllsKey, view}, path, value) != platform::kOk) return -1;
+    return ReadRegistryDword(value, count) ? static_cast<int>(count) : -2;
+  };
+  EXPECT_EQ(components.UpdateSharedDllCount(path, false, 0, true), kSharedCountWritten);
+  EXPECT_EQ(counter(RegistryView::Bits32), 2);
+  EXPECT_EQ(counter(RegistryView::Bits64), -1);
+  EXPECT_EQ(components.UpdateSharedDllCount(path, true, 0, false), kSharedCountWritten);
+  EXPECT_EQ(counter(RegistryView::Bits64), 1);
+  EXPECT_EQ(components.UpdateSharedDllCount(path, true, -1, false), kSharedCountNoUser);
+  EXPECT_EQ(counter(RegistryView::Bits64), -1);
+  EXPECT_EQ(components.UpdateSharedDllCount(path, false, -1, false), kSharedCountWritten);
+  EXPECT_EQ(components.UpdateSharedDllCount(path, false, -1, false), kSharedCountNoUser);
+  EXPECT_EQ(counter(RegistryView::Bits32), -1);
+}
+
+}  // namespace
+}  // namespace tovak
