@@ -114,7 +114,6 @@ struct InstallerState {
   int DepPolicyValue = -1;        // GetSystemDEPPolicy as it answered; -1 when it could not be asked
   std::wstring LogPath;           // the installation log, once it exists
   bool ShowLogAtEnd = false;      // the log is to be shown when Setup ends
-  bool DoingTheInstall = false;   // the install command is running
   // The levels of the install folder that Setup created for this install, deepest first.
   std::vector<std::wstring> InstallFolderCreatedLevels;
 

@@ -15,7 +15,6 @@ const std::wstring kHelperName = L"TovakExtraProc.exe";
 const std::wstring kListName = L"TOVAKregisf.dat";
 const std::wstring kRunOnceKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";
 const std::wstring kTaskNamePrefix = L"Tovak Setup Installer Helper for ";
-constexpr uint16_t kUninstallerResource = 5;
 
 const wchar_t kPreVistaLine[] =
     L" - This is Pre-Vista OS or Task Scheduler 2.0 not available, so write RunOnce key to TovakExtraProc program "
@@ -272,7 +271,7 @@ void InUseFiles::WriteHelperProgram(const std::wstring& exe) {
   }
   if (copied) return;
   Log(L" - Decompressing uninstaller to in-use folder as " + kHelperName);
-  if (!WriteOwnResource(m_.files, m_.machine.system, kUninstallerResource, exe))
+  if (!WriteOwnResource(m_.files, m_.machine.system, kUninstallerResourceId, exe))
     Log(L" - ERROR: Could not write " + exe);
 }
 

@@ -77,7 +77,6 @@ bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == Pro
 bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
 
 void InstallSequence::RunInstall() {
-  running_ = true;
   StartupMachine& m = machine_.startup;
   auto log = [this](const std::wstring& text) { Line(text); };
   backups_ = std::make_unique<InstallBackups>(state_, m.files, log);
@@ -309,7 +308,6 @@ void InstallSequence::EndInstall() {
   machine_.log.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
   if (state_.FORCESHELLUPDATE) machine_.startup.system.NotifyAssociationsChanged();
   Advance();
-  running_ = false;
 }
 
 // ---- undoing ----
@@ -327,7 +325,7 @@ void InstallSequence::Rollback() {
   static const std::vector<std::wstring> kNone;
   if (!backups_) return;
   StartupMachine& m = machine_.startup;
-  RollbackMachine rollback{m.files,   m.os, machine_.redirection, m.notices, machine_.components,
+  RollbackMachine rollback{m.files, m.os, machine_.redirection, m.notices, machine_.components,
                            [this](const std::wstring& text) { Line(text); },
                            [this] { inUse_->RevertForRollback(); },
                            nullptr,   // an interrupted upgrade store: upgrades come with their module

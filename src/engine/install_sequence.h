@@ -29,8 +29,6 @@ struct InstallMachine {
   std::function<void()> advance;            // one step of the progress display
 };
 
-// The uninstaller as Setup carries it: RCDATA 5 of Setup.exe.
-constexpr uint16_t kUninstallerResourceId = 5;
 // The name of Setup's copy kept in the program folder.
 extern const wchar_t kSetupCopyName[];  // "tovakexec.dat"
 
@@ -45,17 +43,11 @@ class InstallSequence {
   // FatalCondition that ends Setup), after which the caller rolls back.
   void RunInstall();
   bool ChooseOtherFolder() const;
-  bool InstallRunning() const { return running_; }
   const FilePhaseResult* FileResult() const;
 
-  // The per-run folder below the temp folder that holds the executables Setup
-  // writes for later (empty until made); the caller removes it at the end.
-  const std::wstring& RunFolder() const { return runFolder_; }
-  // The uninstaller's temporary copy ("S-" + its name in the run folder).
+  // The uninstaller's temporary copy ("S-" + its name in the run's own folder
+  // below the temp folder, which RemoveRunFolder removes).
   std::wstring UninstallerCopy() const;
-  // Whether the restore point was begun, and its sequence number.
-  bool RestorePointBegun() const { return restorePointBegun_; }
-  int64_t RestorePointSequence() const { return restoreSequence_; }
 
   // Undoes what the install did so far: the files it installed and the
   // folders it made go, every file it replaced comes back. Never raises.
@@ -91,7 +83,6 @@ class InstallSequence {
   std::unique_ptr<InUseMachine> inUseMachine_;
   std::unique_ptr<InUseFiles> inUse_;
   std::unique_ptr<FilePhase> files_;
-  bool running_ = false;
   bool restorePointBegun_ = false;
   bool restorePointCreated_ = false;
   int64_t restoreSequence_ = 0;

@@ -10,6 +10,9 @@
 
 namespace tovak {
 
+// The uninstaller as Setup carries it: RCDATA 5 of Setup.exe.
+constexpr uint16_t kUninstallerResourceId = 5;
+
 // Writes RCDATA `id` of the running program to `path`; false when the
 // resource is missing or the file could not be written whole.
 bool WriteOwnResource(UnicodeFile& files, platform::System& system, uint16_t id, const std::wstring& path);

@@ -4,6 +4,8 @@
 #include "core/language_text.h"
 #include "engine/component_registration.h"
 #include "engine/install_checks.h"
+#include "engine/install_log.h"
+#include "engine/install_sequence.h"
 
 namespace tovak {
 namespace {
@@ -34,8 +36,28 @@ void PrepareInstallFolder(InstallerState& state, StartupMachine& machine) {
   CheckUpgradeFolder(state);
 }
 
-}  // namespace
+// The progress message of a Passive run, open while the install runs.
+class InstallMessage {
+ public:
+  InstallMessage(const InstallerState& state, SetupNotices& notices)
+      : notices_(notices), shown_(state.uiMode == UiMode::Passive) {
+    if (!shown_) return;
+    const std::wstring installing = LanguageText(state.Language, 20) + L" " + state.NAME;
+    notices_.ShowInstallMessage(installing, installing + LanguageText(state.Language, 21));
+  }
+  ~InstallMessage() {
+    if (shown_) notices_.CloseInstallMessage();
+  }
+  InstallMessage(const InstallMessage&) = delete;
+  InstallMessage& operator=(const InstallMessage&) = delete;
 
+ private:
+  SetupNotices& notices_;
+  bool shown_;
+};
+
+// The failure of a started install: the critical error in the log, the
+// install rolled back, the notice (or the return-error text), exit code 28.
 void FailInstall(InstallerState& state, StartupMachine& machine, InstallLog& log, InstallSequence& sequence,
                  int32_t number, const std::wstring& description) {
   if (log.IsOpen()) {
@@ -50,16 +72,12 @@ void FailInstall(InstallerState& state, StartupMachine& machine, InstallLog& log
   ReportFatal(state, fatal, machine.notices, machine.files, machine.system.TempFolder());
 }
 
+}  // namespace
+
 void RunUnattended(InstallerState& state, StartupMachine& machine) {
-  state.DoingTheInstall = true;
   CheckAlreadyInstalled(state, machine);
   CheckDisclaimerFile(state, machine);
   PrepareInstallFolder(state, machine);
-  const bool passive = state.uiMode == UiMode::Passive;
-  if (passive) {
-    const std::wstring installing = LanguageText(state.Language, 20) + L" " + state.NAME;
-    machine.notices.ShowInstallMessage(installing, installing + LanguageText(state.Language, 21));
-  }
   InstallLog log(state, machine);
   Win64Redirection redirection(machine.system);
   ComponentMachine componentMachine{machine.files, machine.system, machine.registry, machine.os,
@@ -69,19 +87,17 @@ void RunUnattended(InstallerState& state, StartupMachine& machine) {
                                 [&machine] { machine.notices.ProcessMessages(); }};
   InstallSequence sequence(state, installMachine);
   try {
+    InstallMessage message(state, machine.notices);
     sequence.RunInstall();
   } catch (const NumberedError& error) {
-    if (passive) machine.notices.CloseInstallMessage();
     FailInstall(state, machine, log, sequence, error.number(), error.description());
     return;
   } catch (const FatalCondition& fatal) {
-    if (passive) machine.notices.CloseInstallMessage();
     sequence.Line(L" - " + (fatal.shortText.empty() ? fatal.text : fatal.shortText));
     log.CloseLog();
     sequence.Rollback();
     throw;
   }
-  if (passive) machine.notices.CloseInstallMessage();
   if (sequence.ChooseOtherFolder()) {
     sequence.Rollback();
     state.ExitCode = exit_code::kFilesExist;
@@ -89,7 +105,6 @@ void RunUnattended(InstallerState& state, StartupMachine& machine) {
   }
   sequence.RemoveRunFolder();
   FinishInstall(state, machine, log);
-  state.DoingTheInstall = false;
 }
 
 }  // namespace tovak

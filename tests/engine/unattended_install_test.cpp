@@ -257,6 +257,23 @@ TEST(UnattendedInstall, ClearRemovesTheOldEntryFirst) {
   EXPECT_NE(run.m.registry.OpenKey(key), platform::kOk);
 }
 
+// A Passive run shows the progress message while it installs, and closes it
+// whether the install went through or failed.
+TEST(UnattendedInstall, APassiveRunShowsItsProgressMessageWhileItInstalls) {
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed" : "installed");
+    Installation run;
+    run.Definition(L"", fails ? L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n" : L"");
+    EXPECT_EQ(run.Install(L"/PASSIVE"), fails ? 28 : 0);
+    ASSERT_GE(run.notices.shown.size(), 2u);
+    EXPECT_EQ(run.notices.shown[0], L"progress Installing Demo: Installing Demo.  Please wait...");
+    EXPECT_EQ(run.notices.shown[1], L"progress closed");
+    if (fails) {
+      EXPECT_EQ(run.notices.shown.back(), L"notice: Setup error: An error occurred while trying to install.");
+    }
+  }
+}
+
 TEST(UnattendedInstall, ARestartThatMayNotHappenEndsWith3010) {
   Installation run;
   run.Definition(L"", L"<MISCELLANEOUS>\r\nREBOOT: 1\r\n</MISCELLANEOUS>\r\n");
