@@ -1,6 +1,7 @@
 #include "engine/install_files.h"
 
 #include <climits>
+#include <map>
 #include <optional>
 
 #include "core/file_install_rules.h"
@@ -165,15 +166,22 @@ bool FilePhase::ExistingFilesInProgramFolder() {
     if ((state_.UninstallerItemIndex == 1 && i == 0) || item.NoUpgradeState == 2) continue;
     if (!IsInFolder(item.TargetPath, state_.InstallFolder) || Contains(item.TargetPath, state_.SystemFolder)) continue;
     if (!IsWildcardSource(item.SourcePath)) {
-      found = files_.FileExists(item.TargetPath);
+      found = files_.FileExistsByAttributes(item.TargetPath);
       continue;
     }
     const std::wstring sourceFolder = SourceFolderPart(item.SourcePath);
     const std::wstring targetFolder = SourceFolderPart(item.TargetPath);
     files_.ListFiles(sourceFolder, SourceNamePattern(item.SourcePath), kListFiles, IsRecursiveSource(item.SourcePath),
                      false, false, false, INT_MAX, INT_MAX);
-    for (const std::wstring& file : files_.ListA())
-      if (!found && files_.FileExists(targetFolder + file.substr(sourceFolder.size()))) found = true;
+    // Nothing lies in a folder that is not there: each target folder is asked once.
+    std::map<std::wstring, bool> folderThere;
+    for (const std::wstring& file : files_.ListA()) {
+      const std::wstring target = targetFolder + file.substr(sourceFolder.size());
+      const std::wstring folder = SplitFolderAndName(target).folder;
+      auto known = folderThere.find(folder);
+      if (known == folderThere.end()) known = folderThere.emplace(folder, files_.FolderExists(folder)).first;
+      if (!found && known->second && files_.FileExistsByAttributes(target)) found = true;
+    }
     files_.ClearListings();
   }
   return found;
@@ -263,7 +271,7 @@ void FilePhase::InstallNormalFile(Item& item) {
 
 void FilePhase::InstallPlainFile(Item& item, const std::wstring& source, const std::wstring& target) {
   std::optional<Replaced> replaced;
-  switch (DecidePlainFile(files_.FileExists(target), item.record.OverwriteMode, IsPatchInstall())) {
+  switch (DecidePlainFile(files_.FileExistsByAttributes(target), item.record.OverwriteMode, IsPatchInstall())) {
     case PlainFileAction::Keep:
       Log(L" - File already exists. Overwrite mode is not enabled, so this file will not be overwritten. This may "
           L"possibly lead to unpredictable results for the user.");
@@ -388,7 +396,7 @@ void FilePhase::InstallComponent(Item& item, const std::wstring& source, const s
   if (wish || !inProgramFolder) Components();
   const std::wstring copyLine =
       wildcard ? L" - Copy file: " + source + L" to " + target + L" (DLL/OCX file)" : L" - Copying file";
-  if (!files_.FileExists(target)) {
+  if (!files_.FileExistsByAttributes(target)) {
     if (!wildcard) {
       Log(L" - File is a DLL/OCX that's not going to system folder");
       Log(L" - File does not already exist");
@@ -580,16 +588,17 @@ FilePhase::Replaced FilePhase::ReplaceWithBackup(Item& item, const std::wstring&
   return {backup, original};
 }
 
-// One verified copy with the phase's move threshold; a copy that did not
-// happen is the item's error, never a file counted as installed.
+// One verified copy to a name that must be free (every caller has found it
+// free or removed the old file) with the phase's move threshold; it never
+// writes over a file. A copy that did not happen is the item's error, never a
+// file counted as installed.
 void FilePhase::CopyChecked(Item& item, const std::wstring& source, const std::wstring& target) {
   item.currentSource = source;
   item.currentTarget = target;
-  const bool existed = files_.FileExists(target);
   bool verify = true, copied = false;
   std::optional<NumberedError> raised;
   try {
-    copied = files_.BestFileCopy(source, target, verify, state_.CdFlag, item.record.Attributes, moveThreshold_);
+    copied = files_.BestFileCopy(source, target, verify, state_.CdFlag, item.record.Attributes, moveThreshold_, true);
   } catch (const NumberedError& error) {
     item.failureSystemError = files_.LastSystemError();
     raised = error;
@@ -597,8 +606,9 @@ void FilePhase::CopyChecked(Item& item, const std::wstring& source, const std::w
   if (copied) return;
   if (item.failureSystemError == kNoSystemError) item.failureSystemError = files_.LastSystemError();
   Log(L" - Warning: File was not copied successfully.");
-  // A partly written new file is not left behind untracked.
-  if (!existed) files_.DeleteFileLong(target, true);
+  // A partly written new file is not left behind untracked; a file that was
+  // there already is not ours.
+  if (!platform::IsAlreadyExists(item.failureSystemError)) files_.DeleteFileLong(target, true);
   if (raised) throw *raised;
   throw ItemError(kErrPathFileAccess, L"The file " + target + L" was not copied.");
 }
@@ -660,7 +670,7 @@ void FilePhase::InstallSystemFile(Item& item) {
   if (component) Components();
   const std::wstring& source = item.record.SourcePath;
   const std::wstring counted = component ? PhysicalSystemPath(item.target) : std::wstring();
-  if (!files_.FileExists(item.target)) {
+  if (!files_.FileExistsByAttributes(item.target)) {
     Log(L" - File does not already exist in system folder");
     CopyChecked(item, source, item.target);
     if (!component) return;
@@ -727,7 +737,7 @@ std::vector<std::wstring> FilePhase::WildcardFolders(const std::wstring& sourceF
 void FilePhase::InstallWildcardFile(Item& item, const std::wstring& source, const std::wstring& target) {
   if (EqualsNoCase(target, state_.LogPath) || EqualsNoCase(source, state_.LogPath)) return;
   if (IsComponentPath(target)) return InstallComponent(item, source, target, true);
-  const bool exists = files_.FileExists(target);
+  const bool exists = files_.FileExistsByAttributes(target);
   if (exists && !IsPatchInstall()) {
     if (IsInFolder(target, state_.InstallFolder)) {
       Log(L" - File: " + target + L" already exists in program folder - we're going to abort and bring up message.");

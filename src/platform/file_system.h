@@ -30,6 +30,9 @@ constexpr SysError kErrorFilenameExcedRange = 206;
 constexpr SysError kErrorDirectory = 267;
 constexpr SysError kErrorNotAllAssigned = 1300;
 
+// The two answers of a create that found the name taken.
+inline bool IsAlreadyExists(SysError e) { return e == kErrorFileExists || e == kErrorAlreadyExists; }
+
 // File attribute bits.
 constexpr uint32_t kAttrReadOnly = 0x1;
 constexpr uint32_t kAttrHidden = 0x2;

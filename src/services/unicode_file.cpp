@@ -44,6 +44,21 @@ bool UnicodeFile::FileExists(const std::wstring& path) {
   return e == kOk || e == 5 || e == 32 || e == 33;
 }
 
+bool UnicodeFile::FileExistsByAttributes(const std::wstring& path) {
+  // Wildcards and names ending in a dot or a blank are matched differently
+  // by a search; those take the full check.
+  const bool plainName = path.find_first_of(L"*?") == std::wstring::npos && !path.empty() &&
+                         path.back() != L'.' && path.back() != L' ';
+  if (plainName) {
+    FileAttributeData data;
+    const SysError e = files_.GetAttributes(Prefixed(path, true, 0), data);
+    lastSystemError_ = e;
+    if (e == kOk) return true;
+    if (e == kErrorFileNotFound || e == kErrorPathNotFound) return false;
+  }
+  return FileExists(path);
+}
+
 bool UnicodeFile::FolderExists(const std::wstring& path) {
   FileAttributeData data;
   SysError e = files_.GetAttributes(Prefixed(EnsureTrailingBackslash(path), true, 0), data);

@@ -70,6 +70,11 @@ class UnicodeFile {
 
   // ---- queries (never raise) ----
   bool FileExists(const std::wstring& path);
+  // One attribute query where the name allows it, so much cheaper than
+  // FileExists under some systems. A wrong "no" (a failing query) is possible,
+  // so callers use it only where a new-file copy (which fails on an existing
+  // file) follows.
+  bool FileExistsByAttributes(const std::wstring& path);
   bool FolderExists(const std::wstring& path);
   int PathKind(const std::wstring& path);  // 0 nothing, 1 file, 2 folder
   int64_t FileSize(const std::wstring& path);
@@ -115,8 +120,10 @@ class UnicodeFile {
   bool NameU(const std::wstring& source, const std::wstring& target, bool preferCopyForLongFiles);
   bool UniMoveFile(const std::wstring& source, const std::wstring& target, bool useLongPath, bool resetSecurity,
                    bool undoOnSecurityFailure);
+  // With `newFileOnly` an existing target is never written over: the copy
+  // raises "File already exists" with the system error 80 instead.
   bool BestFileCopy(const std::wstring& source, const std::wstring& target, bool& verify, bool clearAttributes,
-                    int64_t attributes, int64_t moveThreshold);
+                    int64_t attributes, int64_t moveThreshold, bool newFileOnly = false);
 
   // ---- folders ----
   bool CreateFolderLong(const std::wstring& path, bool useLongPath);
@@ -159,7 +166,7 @@ class UnicodeFile {
   bool IsProtected(const std::wstring& path) const;
   void Log(const std::wstring& line);
   void Pump(std::size_t count);
-  void StreamCopy(const std::wstring& source, const std::wstring& target);
+  void StreamCopy(const std::wstring& source, const std::wstring& target, bool newFileOnly);
   bool CopyThenDelete(const std::wstring& source, const std::wstring& target, bool& copied);
   void ListWalk(const std::wstring& folder, const std::wstring& pattern, int kind, bool recurse,
                 bool skipSpecialFolders, std::size_t capacity, std::size_t& seen);

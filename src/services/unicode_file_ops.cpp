@@ -118,14 +118,15 @@ bool UnicodeFile::UniMoveFile(const std::wstring& source, const std::wstring& ta
   return false;
 }
 
-void UnicodeFile::StreamCopy(const std::wstring& source, const std::wstring& target) {
+void UnicodeFile::StreamCopy(const std::wstring& source, const std::wstring& target, bool newFileOnly) {
   auto fail = [](SysError e) {
     return SystemCallError(e, ErrorMapping::StreamCopy, L"FileCopy", L"FileCopy error ");
   };
   HandleCloser in{files_}, out{files_};
   if (SysError e = files_.Open(source, FileAccess::Read, FileCreation::OpenExisting, kShareRead | kShareWrite, in.handle))
     throw fail(e);
-  if (SysError e = files_.Open(target, FileAccess::Write, FileCreation::CreateAlways, 0, out.handle)) throw fail(e);
+  const FileCreation creation = newFileOnly ? FileCreation::CreateNew : FileCreation::CreateAlways;
+  if (SysError e = files_.Open(target, FileAccess::Write, creation, 0, out.handle)) throw fail(e);
   std::string buffer(kStreamChunk, '\0');
   for (;;) {
     uint32_t got = 0, put = 0;
@@ -137,7 +138,7 @@ void UnicodeFile::StreamCopy(const std::wstring& source, const std::wstring& tar
 }
 
 bool UnicodeFile::BestFileCopy(const std::wstring& source, const std::wstring& target, bool& verify,
-                               bool clearAttributes, int64_t attributes, int64_t moveThreshold) {
+                               bool clearAttributes, int64_t attributes, int64_t moveThreshold, bool newFileOnly) {
   bool moved = false, result = false;
   int64_t sourceSize = -1;
   if (verify || moveThreshold > 0) sourceSize = FileSize(source);
@@ -160,14 +161,16 @@ bool UnicodeFile::BestFileCopy(const std::wstring& source, const std::wstring& t
     Log(L" - File is > " + Megabytes(moveThreshold) +
         (moved ? L"MB; Move performed instead and it succeeded." : L"MB; Move attempt performed instead but it failed, so trying copy."));
   }
-  if (moved || CopyFileLong(source, target, false)) {
+  const bool copied = moved || CopyFileLong(source, target, newFileOnly);
+  if (!copied && newFileOnly && IsAlreadyExists(lastSystemError_)) throw MakeError(kErrFileExists, L"BestFileCopy function");
+  if (copied) {
     if (clearAttributes) SetAttributes(target, 0);
     applyAttributes();
     result = true;
   } else {
     Log(L" - Warning: File failed to be copied with API.");
     bool existedBefore = FileExists(target);
-    StreamCopy(source, target);
+    StreamCopy(source, target, newFileOnly);
     bool existsAfter = FileExists(target);
     if (!existsAfter) {
       verify = false;

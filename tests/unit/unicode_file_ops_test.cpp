@@ -86,6 +86,27 @@ TEST_P(FileOps, BestFileCopyCopiesVerifiesAndCountsTheSize) {
   EXPECT_DOUBLE_EQ(layer().InstalledSizeKb(), 8.0);
 }
 
+// A new-file copy never writes over a file that is there (also when the
+// move threshold would move it), whatever an earlier existence check said.
+TEST_P(FileOps, BestFileCopyOfANewFileKeepsAFileThatIsThere) {
+  machine().Put(P(L"src.dat"), "new");
+  machine().Put(P(L"dst.dat"), "mine");
+  for (int64_t threshold : {0, 1}) {
+    bool verify = true;
+    EXPECT_EQ(ErrorNumberOf([&] { layer().BestFileCopy(P(L"src.dat"), P(L"dst.dat"), verify, false, -1, threshold, true); }),
+              kErrFileExists) << threshold;
+    EXPECT_EQ(layer().LastSystemError(), platform::kErrorFileExists) << threshold;
+    EXPECT_EQ(machine().Get(P(L"dst.dat")), "mine") << threshold;
+    EXPECT_EQ(machine().Get(P(L"src.dat")), "new") << threshold;
+  }
+  EXPECT_FALSE(layer().FileExistsByAttributes(P(L"free.dat")));
+  EXPECT_TRUE(layer().FileExistsByAttributes(P(L"dst.dat")));
+  EXPECT_TRUE(layer().FileExistsByAttributes(P(L"dst.*")));  // a pattern takes the search
+  bool verify = true;
+  EXPECT_TRUE(layer().BestFileCopy(P(L"src.dat"), P(L"free.dat"), verify, false, -1, 0, true));
+  EXPECT_EQ(machine().Get(P(L"free.dat")), "new");
+}
+
 TEST_P(FileOps, UniRemoveFileHonoursProtectionAndPatterns) {
   for (const wchar_t* name : {L"keep.log", L"a.tmp", L"b.tmp", L"c.tmp.old", L"log1.txt", L"log2.txt"})
     machine().Put(P(name), "x");
