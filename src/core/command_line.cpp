@@ -27,15 +27,19 @@ ProgramAndArguments SplitProgramAndArguments(const std::wstring& commandLine) {
   return {text.substr(0, end), TrimBlanks(text.substr(end))};
 }
 
-SetupCommandLine ParseCommandLine(const std::wstring& commandLineIn, const std::wstring& setupFolder,
-                                  const std::wstring& setupBaseName) {
+std::wstring ArgumentsOfProgram(const std::wstring& commandLineIn, const std::wstring& baseName) {
   std::wstring commandLine = commandLineIn.substr(0, commandLineIn.find(L'\0'));
-  std::wstring base = ToUpper(setupBaseName);
+  std::wstring base = ToUpper(baseName);
   std::wstring upper = ToUpper(commandLine);
   // "Setup /SILENT" started without its extension: put it back so the program part ends right.
   if (!base.empty() && upper.rfind(base, 0) == 0 && upper.rfind(base + L".EXE", 0) != 0)
-    commandLine.insert(setupBaseName.size(), L".exe");
-  std::wstring arguments = SplitProgramAndArguments(commandLine).arguments;
+    commandLine.insert(baseName.size(), L".exe");
+  return SplitProgramAndArguments(commandLine).arguments;
+}
+
+SetupCommandLine ParseCommandLine(const std::wstring& commandLine, const std::wstring& setupFolder,
+                                  const std::wstring& setupBaseName) {
+  std::wstring arguments = ArgumentsOfProgram(commandLine, setupBaseName);
   SetupCommandLine result;
   std::size_t at = ToUpper(arguments).find(kDefinitionName);
   if (at == std::wstring::npos) {

@@ -28,6 +28,11 @@ struct ProgramAndArguments {
 };
 ProgramAndArguments SplitProgramAndArguments(const std::wstring& commandLine);
 
+// The arguments of a process command line (anything after a NUL dropped). A
+// line that starts with the program's bare name `baseName` (no ".exe" right
+// behind it) gets ".exe" put behind that name before it is split.
+std::wstring ArgumentsOfProgram(const std::wstring& commandLine, const std::wstring& baseName);
+
 // Reads the process command line. `setupFolder` is Setup's own folder and
 // `setupBaseName` its file name without ".exe".
 SetupCommandLine ParseCommandLine(const std::wstring& commandLine, const std::wstring& setupFolder,

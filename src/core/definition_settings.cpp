@@ -367,11 +367,11 @@ void ReadRunPrograms(InstallerState& s, const std::vector<std::wstring>& lines) 
 void ReadPublisherInfo(InstallerState& s, const std::vector<std::wstring>& lines) {
   const std::vector<Key> keys = {
       {L"PUBLISHER:", false, [&](const std::wstring& v) {
-         std::wstring upper = ToUpper(TrimBlanks(v));
-         s.PUBLISHER = (upper == L"SOMEBODY" || upper == L"MY COMPANY") ? std::wstring() : v;
+         const std::wstring publisher = TrimBlanks(v), upper = ToUpper(publisher);
+         s.PUBLISHER = (upper == L"SOMEBODY" || upper == L"MY COMPANY") ? std::wstring() : publisher;
        }},
-      {L"PUBLISHERURL:", false, [&](const std::wstring& v) { s.PUBLISHERURL = v; }},
-      {L"SUPPORTURL:", false, [&](const std::wstring& v) { s.SUPPORTURL = v; }},
+      {L"PUBLISHERURL:", false, [&](const std::wstring& v) { s.PUBLISHERURL = TrimBlanks(v); }},
+      {L"SUPPORTURL:", false, [&](const std::wstring& v) { s.SUPPORTURL = TrimBlanks(v); }},
   };
   ForEachLine(s.PublisherInfo, lines, [&](const std::wstring& line) { ApplyKeys(line, keys); });
   for (std::wstring* url : {&s.PUBLISHERURL, &s.SUPPORTURL}) {

@@ -116,6 +116,7 @@ struct InstallerState {
   bool ShowLogAtEnd = false;      // the log is to be shown when Setup ends
   // The levels of the install folder that Setup created for this install, deepest first.
   std::vector<std::wstring> InstallFolderCreatedLevels;
+  int UninstallFileNumber = 0;  // the uninstall definition file: 0 "Tovakun.dat", n "Tovakun<n>.dat"
 
   // ---- sections ----
   SectionRange PublisherInfo, ProgramInfo, Gui, UpgradeFiles, Install, Links, Registry, UninstallFiles,

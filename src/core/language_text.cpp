@@ -116,6 +116,12 @@ bool MatchesSystem(const Language& language, int langId) {
 
 }  // namespace
 
+int LanguageBaseOfLangId(int langId) {
+  for (const Language& language : kLanguages)
+    if (MatchesSystem(language, langId)) return language.base;
+  return 0;
+}
+
 std::wstring LanguageText(int languageBase, int n) {
   (void)languageBase;  // the translations are not built in yet: every language reads English
   for (const Entry& entry : kEnglish) {

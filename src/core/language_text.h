@@ -23,4 +23,7 @@ std::wstring LanguageText(int languageBase, int n);
 // file was read.
 int SelectLanguage(int useLanguage, const std::wstring& disableLanguage, int systemLangId, int previousLanguage);
 
+// The base of the language a Windows language id names; 0 when it is none of the twelve.
+int LanguageBaseOfLangId(int langId);
+
 }  // namespace tovak

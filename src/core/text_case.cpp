@@ -37,6 +37,10 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
   return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
 std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std::size_t from) {
   if (needle.size() > text.size()) return std::wstring::npos;
   for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {

@@ -13,6 +13,7 @@ wchar_t UpperChar(wchar_t c);
 std::wstring ToUpper(const std::wstring& text);
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& end);
 // Position of `needle` in `text` at or after `from`, or npos.
 std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std::size_t from = 0);
 

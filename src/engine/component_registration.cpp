@@ -17,10 +17,6 @@ using platform::RegistryView;
 constexpr wchar_t kFontUndoStatement[] =
     L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
 
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
-  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
-
 }  // namespace
 
 std::wstring FontValueName(const std::wstring& description, const std::wstring& fileName) {

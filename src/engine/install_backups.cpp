@@ -5,20 +5,6 @@
 #include "platform/file_system.h"
 
 namespace tovak {
-namespace {
-
-constexpr wchar_t kTo[] = L"<TO>";
-constexpr wchar_t k64Bit[] = L"<64BIT>";
-
-std::wstring IndexLineText(const std::wstring& name, const std::wstring& path, bool is64Bit) {
-  return name + kTo + path + (is64Bit ? k64Bit : L"");
-}
-
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
-  return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
-
-}  // namespace
 
 InstallBackups::InstallBackups(const InstallerState& state, UnicodeFile& files,
                                std::function<void(const std::wstring&)> log)
@@ -101,6 +87,13 @@ void InstallBackups::ChooseFolder(Kind& kind) {
   Log(L" - " + name + L" #" + std::to_wstring(n) + L" folder created");
 }
 
+std::vector<std::wstring> InstallBackups::IndexFiles() const {
+  std::vector<std::wstring> indexes;
+  for (const Kind* kind : {&overwrite_, &system_})
+    if (kind->number > 0) indexes.push_back(IndexPath(*kind));
+  return indexes;
+}
+
 void InstallBackups::OpenIndex(Kind& kind) {
   const std::wstring index = IndexPath(kind), name = kind.folderName;
   const bool exists = files_.FileExists(index);
@@ -126,31 +119,7 @@ void InstallBackups::OpenIndex(Kind& kind) {
   kind.codePage = files_.SlotCodePage(slot);
 }
 
-std::vector<InstallBackups::IndexLine> InstallBackups::ReadIndexFile(const std::wstring& index) {
-  int codePage = kCpDefault;
-  bool bom = false;
-  const std::wstring text = files_.GetContents(index, codePage, kCpDefault, bom);
-  std::vector<IndexLine> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    const std::wstring line = text.substr(start, end - start);
-    start = text.find_first_not_of(L"\r\n", end);
-    if (start == std::wstring::npos) start = text.size();
-    const std::size_t to = FindNoCase(line, kTo);
-    if (to == std::wstring::npos) continue;
-    IndexLine entry;
-    entry.name = line.substr(0, to);
-    entry.path = line.substr(to + 4);
-    entry.is64Bit = EndsWithNoCase(entry.path, k64Bit);
-    if (entry.is64Bit) entry.path.resize(entry.path.size() - 7);
-    lines.push_back(entry);
-  }
-  return lines;
-}
-
-void InstallBackups::ReadIndex(Kind& kind) { kind.lines = ReadIndexFile(IndexPath(kind)); }
+void InstallBackups::ReadIndex(Kind& kind) { kind.lines = ReadBackupIndex(files_, IndexPath(kind)); }
 
 // The file's own name, or with the smallest number that neither a file in
 // the folder nor a line of the index holds.
@@ -192,7 +161,7 @@ void InstallBackups::CopyVerified(const std::wstring& source, const std::wstring
 
 void InstallBackups::WriteIndexLine(Kind& kind, const IndexLine& line) {
   kind.lines.push_back(line);
-  const std::wstring text = IndexLineText(line.name, line.path, line.is64Bit);
+  const std::wstring text = BackupIndexLineText(line);
   try {
     // A path the index's code page cannot hold would come back as another
     // path: the index is then written again, whole, in UTF-8.
@@ -217,11 +186,11 @@ void InstallBackups::RewriteIndex(Kind& kind) {
   const std::wstring index = IndexPath(kind), fresh = Folder(kind) + L".ovindex";
   if (kind.codePage == kCpDefault) kind.codePage = files_.DefaultCodePage();
   for (const IndexLine& line : kind.lines)
-    if (!files_.CanEncode(IndexLineText(line.name, line.path, line.is64Bit), kind.codePage)) kind.codePage = kCpUtf8;
+    if (!files_.CanEncode(BackupIndexLineText(line), kind.codePage)) kind.codePage = kCpUtf8;
   const int slot = files_.FreeFileSlot();
   try {
     files_.OpenForOutput(fresh, slot, kind.codePage, true);
-    for (const IndexLine& line : kind.lines) files_.WriteText(slot, IndexLineText(line.name, line.path, line.is64Bit));
+    for (const IndexLine& line : kind.lines) files_.WriteText(slot, BackupIndexLineText(line));
     files_.CloseFile(slot);
   } catch (const NumberedError&) {
     files_.CloseFile(slot);
@@ -358,7 +327,7 @@ void InstallBackups::RestoreOverwrittenFiles() {
   files_.SetAttributes(folder, 0);
   if (kind.number == 1) files_.SetAttributes(Parent(kind), 0);
   try {
-    kind.lines = ReadIndexFile(IndexPath(kind));
+    kind.lines = ReadBackupIndex(files_, IndexPath(kind));
   } catch (const NumberedError&) {
     Log(L" - The overwritten files could not be restored; their originals are kept in " + folder);
     return;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/installer_state.h"
+#include "engine/backup_index.h"
 #include "engine/install_files.h"
 #include "services/unicode_file.h"
 
@@ -67,12 +68,11 @@ class InstallBackups : public FileBackups {
   int SystemBackupCount() const { return system_.count; }
   bool OverwriteBackupsMade() const { return overwrite_.number > 0; }
   bool SystemBackupsMade() const { return system_.count > 0; }
+  // The index files of this run's backup folders.
+  std::vector<std::wstring> IndexFiles() const;
 
  private:
-  struct IndexLine {
-    std::wstring name, path;
-    bool is64Bit = false;
-  };
+  using IndexLine = BackupIndexLine;
   // One kind of backup: its folder tree, this run's number and its open index.
   struct Kind {
     explicit Kind(const wchar_t* name) : folderName(name) {}
@@ -91,7 +91,6 @@ class InstallBackups : public FileBackups {
   void ChooseFolder(Kind& kind);
   void OpenIndex(Kind& kind);
   void ReadIndex(Kind& kind);
-  std::vector<IndexLine> ReadIndexFile(const std::wstring& index);
   std::wstring ChooseName(const Kind& kind, const std::wstring& fileName);
   bool NameTaken(const Kind& kind, const std::wstring& name);
   void CopyVerified(const std::wstring& source, const std::wstring& target);

@@ -29,9 +29,6 @@ void PrepareAccessTrustedLocations(InstallerState& s) { DetectAccessVersions(s);
 void TakePatchUninstallerName(InstallerState& s) { RefuseWhen(IsPatch(s), L"install patches"); }
 void PreinstallUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }
 void PostcopyUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }
-// The uninstall information (its file and the entry in the list of installed
-// programs) comes with the uninstaller's round trip.
-void NameUninstallFile(InstallerState&) {}
 void AddPatchAutoUninstall(InstallerState& s) { TakePatchUninstallerName(s); }
 void ProcessModifyRights(InstallerState& s) { RefuseWhen(!s.ModifyRightsItems.empty(), L"change account rights"); }
 void AddPatchUninstallLink(InstallerState& s) { TakePatchUninstallerName(s); }
@@ -44,11 +41,9 @@ void ProcessRegistry(InstallerState& s) {
              L"write registry statements");
 }
 void ProcessAclItems(InstallerState& s) { RefuseWhen(!s.AclItems.empty(), L"change security permissions"); }
-void WriteUninstallEntry(InstallerState&) {}
 // The elevation level of OPENPROGRAM only matters when it is started, which
 // comes with the programs run after the install.
 void ExamineOpenProgramLevel(InstallerState&) {}
-void WriteUninstallInfoFile(InstallerState&) {}
 void RunTaskRunItems(InstallerState& s) { ProcessTaskItems(s); }
 void RunProgramItems(InstallerState& s) { RefuseWhen(!s.RunProgramItems.empty(), L"run programs after the install"); }
 void RecordPatch(InstallerState& s) {

@@ -1,7 +1,5 @@
 #include "engine/install_sequence.h"
 
-#include <random>
-
 #include "core/command_line.h"
 #include "core/paths.h"
 #include "core/text_case.h"
@@ -10,7 +8,9 @@
 #include "engine/install_rollback.h"
 #include "engine/macros.h"
 #include "engine/own_resources.h"
+#include "engine/run_folder.h"
 #include "engine/startup_hooks.h"
+#include "engine/uninstall_info.h"
 
 namespace tovak {
 
@@ -25,18 +25,6 @@ const wchar_t kWindows8Note[] =
     L" - Note: On Windows 8 or greater OS's, a restore point might not actually have been created despite what it "
     L"says above if a restore point had already been created on the system within the previous 24 hours. This is "
     L"'by design' functionality of these OS's.";
-
-// A name nobody can guess in advance for the run's own temp subfolder.
-std::wstring UnpredictableName() {
-  std::random_device random;
-  static const wchar_t digits[] = L"0123456789abcdef";
-  std::wstring name = L"TovakSetup-";
-  for (int i = 0; i < 4; ++i) {
-    uint32_t value = random();
-    for (int k = 0; k < 8; ++k, value >>= 4) name += digits[value & 0xF];
-  }
-  return name;
-}
 
 InstallFileItem PlainItem(const std::wstring& source, const std::wstring& target) {
   InstallFileItem item;
@@ -203,12 +191,7 @@ void InstallSequence::FinalizeRestorePoint() {
 void InstallSequence::PrepareUninstaller() {
   if (state_.UNINSTALLSUPPORT != 1 || state_.UninstallerName.empty()) return;
   UnicodeFile& files = machine_.startup.files;
-  if (runFolder_.empty()) {
-    std::wstring folder = StripTrailingBackslash(state_.TempFolder) + L"\\" + UnpredictableName();
-    if (machine_.startup.fileSystem.CreateProtectedFolder(folder, platform::ProtectedAccess::OwnerAdminsSystemOnly) ==
-        platform::kOk)
-      runFolder_ = folder;
-  }
+  if (runFolder_.empty()) runFolder_ = CreateRunFolder(machine_.startup.fileSystem, state_.TempFolder, L"TovakSetup-");
   const std::wstring copy = UninstallerCopy();
   if (!copy.empty()) {
     files.SetAttributes(copy, 0);
@@ -282,7 +265,8 @@ void InstallSequence::CopyFiles() {
 
 void InstallSequence::EndInstall() {
   if (IsUpgradeInstall()) PostcopyUpgrade(state_);
-  NameUninstallFile(state_);
+  UninstallInfo uninstallInfo(state_, machine_.startup, [this](const std::wstring& text) { Line(text); });
+  uninstallInfo.ChooseUninstallFileName();
   if (IsPatchInstall()) {
     AddPatchAutoUninstall(state_);
     Advance();
@@ -295,9 +279,9 @@ void InstallSequence::EndInstall() {
   ProcessRegistry(state_);
   ProcessAclItems(state_);
   inUse_->ScheduleInUseCleanup();
-  WriteUninstallEntry(state_);
+  uninstallInfo.RegisterUninstallEntry();
   ExamineOpenProgramLevel(state_);
-  WriteUninstallInfoFile(state_);
+  uninstallInfo.WriteUninstallDefinition(Records());
   Advance();
   RunTaskRunItems(state_);
   RunProgramItems(state_);
@@ -308,6 +292,20 @@ void InstallSequence::EndInstall() {
   machine_.log.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
   if (state_.FORCESHELLUPDATE) machine_.startup.system.NotifyAssociationsChanged();
   Advance();
+}
+
+InstallRecords InstallSequence::Records() const {
+  InstallRecords records;
+  if (const FilePhaseResult* done = FileResult()) {
+    records.InstalledFileList = done->InstalledFileList;
+    records.CreatedFolderList = done->CreatedFolderList;
+  }
+  if (backups_) {
+    records.OverwriteBackupNumber = backups_->OverwriteBackupsMade() ? backups_->OverwriteBackupNumber() : 0;
+    records.SystemBackupNumber = backups_->SystemBackupsMade() ? backups_->SystemBackupNumber() : 0;
+    records.BackupIndexFiles = backups_->IndexFiles();
+  }
+  return records;
 }
 
 // ---- undoing ----

@@ -18,6 +18,7 @@
 #include "engine/install_files.h"
 #include "engine/install_log.h"
 #include "engine/startup_machine.h"
+#include "engine/uninstall_info.h"
 
 namespace tovak {
 
@@ -72,6 +73,7 @@ class InstallSequence {
   void AddInternetUpdateModule();
   void CopyFiles();
   void EndInstall();
+  InstallRecords Records() const;
   void Advance();
   bool Is64BitInstallOn64BitWindows() const;
   bool IsPatchInstall() const;

@@ -136,6 +136,13 @@ class FileSystem {
   // no entry of its access list lets anyone but Administrators, SYSTEM,
   // TrustedInstaller or CREATOR OWNER write. False when it cannot be read.
   virtual bool IsProtectedFolder(const std::wstring& path) = 0;
+
+  // The uninstaller's in-use processing: the same test for a file.
+  virtual bool IsProtectedFile(const std::wstring& path) = 0;
+
+  // Setup's records for the uninstaller: SetNamedSecurityInfoW on an existing
+  // file with the protected (not inherited) access list of the given kind.
+  virtual SysError ProtectFile(const std::wstring& path, ProtectedAccess kind) = 0;
 };
 
 }  // namespace tovak::platform

@@ -113,6 +113,30 @@ class System {
   // every character had its own byte sequence.
   virtual bool AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) = 0;
   virtual bool WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) = 0;
+
+  // Fonts the uninstaller takes away again.
+  // RemoveFontResourceW: false when the system did not remove the font.
+  virtual bool RemoveFontFile(const std::wstring& path) = 0;
+
+  // The uninstaller's start-up: its mutex, its own file and the copies it starts.
+  using MutexHandle = uint64_t;  // 0: none
+  // CreateMutexW with initial ownership; `existed` tells that another process
+  // had made it already (then this process does not own it). 0 on failure.
+  virtual MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) = 0;
+  // WaitForSingleObject up to `timeoutMs`: true when the mutex is now owned
+  // (one its owner left behind at its end counts as owned).
+  virtual bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) = 0;
+  // ReleaseMutex (when owned) and CloseHandle.
+  virtual void CloseMutex(MutexHandle mutex) = 0;
+  // GetModuleFileNameW of the running program; empty on failure.
+  virtual std::wstring OwnModulePath() = 0;
+  // Starts `program` with `arguments` in `workingFolder` in a normal window:
+  // CreateProcessW, or ShellExecuteExW with the "runas" verb when `elevated`.
+  // When `wait`, waits for its end and gives its exit code.
+  virtual SysError LaunchProgram(const std::wstring& program, const std::wstring& arguments,
+                                 const std::wstring& workingFolder, bool elevated, bool wait, uint32_t& exitCode) = 0;
+  // Another process runs an executable of the running program's file name.
+  virtual bool OtherInstanceRunning() = 0;
 };
 
 }  // namespace tovak::platform

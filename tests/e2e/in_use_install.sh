@@ -13,7 +13,7 @@ unset DISPLAY
 work="$WINEPREFIX/drive_c/tovak-inuse-e2e-$$"
 shared="$WINEPREFIX/drive_c/TovakInUse-$$"
 holder=
-trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null || true; rm -rf "$work" "$shared"' EXIT
+trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null || true; rm -rf "$work" "$shared"; forget_program "InUse Demo 1.0"' EXIT
 fail() { echo "$*"; exit 1; }
 
 mkdir -p "$work/src" "$shared"

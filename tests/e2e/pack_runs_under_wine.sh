@@ -11,7 +11,7 @@ build="$1" source="$2"
 . "$source/tests/e2e/silent_setup.sh"
 unset DISPLAY
 work="$WINEPREFIX/drive_c/tovak-pack-e2e-$$"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; forget_program "Tovak Demo 1.0"' EXIT
 fail() { echo "$*"; exit 1; }
 mkdir -p "$work/package"
 cp "$source/examples/demo/"* "$work/package/"
@@ -30,6 +30,7 @@ cp "$work/dist/Setup.exe" "$work/package/"
 silent_run "$work/package" '/D=C:\tovak-pack-e2e-'$$'\from-folder'
 folder_code=$silent_code folder_text=$silent_text
 [ "$folder_code" -eq 0 ] || fail "the folder package ended with $folder_code: $folder_text"
+forget_program "Tovak Demo 1.0"
 expect_silent_run "$work/dist" "$folder_code" "$folder_text" '/D=C:\tovak-pack-e2e-'$$'\from-dist'
 cmp -s "$work/from-folder/demo.txt" "$work/from-dist/demo.txt" || fail "the two installs differ"
 # "/PS" asks for a definition file beside Setup.exe, and there is none.

@@ -9,7 +9,7 @@ build="$1" source="$2"
 . "$source/tests/e2e/silent_setup.sh"
 unset DISPLAY
 package="$WINEPREFIX/drive_c/tovak-e2e-$$"
-trap 'rm -rf "$package"' EXIT
+trap 'rm -rf "$package"; forget_program "Tovak Demo 1.0"' EXIT
 mkdir -p "$package"
 cp "$build/bin/Setup.exe" "$package/"
 expect_silent_run "$package" 1 "Setup Error! Did you extract your files?"

@@ -34,7 +34,7 @@ printf '<PROGRAMINFO>\r\nNAME: Diag Demo\r\nVERSION: 2.0\r\n</PROGRAMINFO>\r\n<G
 
 code=0
 (cd "$package" && timeout 120 "$build/wine-run" 'Setup.exe' /DIAG >/dev/null 2>&1) || code=$?
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   notepads=$(our_notepads)
   [ -z "$notepads" ] || break
   sleep 0.2

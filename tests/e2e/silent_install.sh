@@ -16,7 +16,7 @@ work="$WINEPREFIX/drive_c/tovak-install-e2e-$$"
 program="$work/Program"
 shared="$WINEPREFIX/drive_c/TovakShared-$$"
 system64="$WINEPREFIX/drive_c/windows/system32/tovak-e2e-$$.txt"
-trap 'rm -rf "$work" "$shared" "$system64"' EXIT
+trap 'rm -rf "$work" "$shared" "$system64"; forget_program "E2E Demo 2.0"' EXIT
 fail() { echo "$*"; exit 1; }
 
 mkdir -p "$work/src/tree/one/two" "$work/src/tree/empty" "$shared"
@@ -79,7 +79,19 @@ done
 leftovers=$(find "$WINEPREFIX/drive_c/users" -maxdepth 6 -name 'TovakSetup-*' -newer "$work/said" 2>/dev/null | head -1)
 [ -z "$leftovers" ] || fail "the run folder stayed: $leftovers"
 
-# The same package again: its files are there, so it ends with 35 and leaves them alone.
-expect_silent_run "$work/dist" 35 "One or more of the files that need to be installed already exist in the target folder." "/D=$folder"
+# The uninstall definition file: hidden and read-only, opening with the
+# header's rule; the list of installed programs shows the program.
+[ -f "$program/Tovakun.dat" ] || fail "no Tovakun.dat: $(ls -a "$program")"
+"$build/wine-run" cmd /c attrib 'C:\tovak-install-e2e-'$$'\Program\Tovakun.dat' >"$work/attrib-tovakun" 2>&1 || true
+grep -q 'H.*Tovakun.dat' "$work/attrib-tovakun" && grep -q 'R.*Tovakun.dat' "$work/attrib-tovakun" ||
+  fail "Tovakun.dat is not hidden and read-only: $(cat "$work/attrib-tovakun")"
+first=$(head -n 1 "$program/Tovakun.dat" | sed $'s/^\xEF\xBB\xBF//' | tr -d '\r')
+[ "$first" = "$(printf '%064d' 0 | tr 0 '*')" ] || fail "Tovakun.dat begins with: $first"
+"$build/wine-run" uninstaller --list >"$work/programs" 2>&1 || true
+grep -qF '|||E2E Demo 2.0' "$work/programs" || fail "uninstaller --list does not show the program: $(cat "$work/programs")"
+
+# The same package again (its entry cleared first): its files are there, so it
+# ends with 35 and leaves them alone.
+expect_silent_run "$work/dist" 35 "One or more of the files that need to be installed already exist in the target folder." "/D=$folder" /CLEAR
 [ "$(cat "$program/readme.txt")" = "read me" ] || fail "the second run changed readme.txt"
 echo "the package installed silently with exit code 0 (files, attributes, backup, 64-bit target, log); again: 35"

@@ -35,3 +35,16 @@ expect_silent_run() {
   [ -n "$silent_text" ] || { echo "Setup.exe /SILENT $*: no return-error file"; exit 1; }
   grep -qF "$text" <<<"$silent_text" || { echo "Setup.exe /SILENT $*: the return-error file says: $silent_text"; exit 1; }
 }
+
+# forget_program <name and version>: removes the program's entry from the list
+# of installed programs (both roots, both registry views), so that the next
+# test may install it again. For tests whose install is not uninstalled.
+forget_program() {
+  local root view
+  for root in HKLM HKCU; do
+    for view in 32 64; do
+      "$build/wine-run" reg delete "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" "/reg:$view" /f \
+        >/dev/null 2>&1 || true
+    done
+  done
+}

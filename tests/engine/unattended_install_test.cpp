@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/registry_value.h"
 #include "core/text_codec.h"
 #include "core/language_text.h"
 #include "engine/install_checks.h"
 #include "engine/requirement_amounts.h"
 #include "engine/setup_startup.h"
 #include "support/memory_startup.h"
+#include "uninstall_file_golden.h"
 
 namespace tovak {
 namespace {
@@ -252,9 +254,13 @@ TEST(UnattendedInstall, ClearRemovesTheOldEntryFirst) {
   const RegistryKey key{RegistryRoot::LocalMachine,
                         L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo 1.0", RegistryView::Bits32};
   run.m.registry.CreateKey(key, created);
+  run.m.registry.SetValue(key, L"Stale", TextValue(L"of the old install"));
   run.Definition();
   EXPECT_EQ(run.Install(L"/SILENT /CLEAR"), 0) << run.ReturnError();
-  EXPECT_NE(run.m.registry.OpenKey(key), platform::kOk);
+  // The entry is the new install's own, written afresh.
+  RegistryValue value;
+  EXPECT_NE(run.m.registry.QueryValue(key, L"Stale", value), platform::kOk);
+  EXPECT_EQ(run.m.registry.QueryValue(key, L"DisplayName", value), platform::kOk);
 }
 
 // A Passive run shows the progress message while it installs, and closes it
@@ -419,6 +425,170 @@ TEST(RequirementAmounts, DiskSpaceAndMemory) {
     SCOPED_TRACE(c.required);
     EXPECT_EQ(AmountTest(c.measured, c.required, c.kind), c.result);
   }
+}
+
+// ---- what the install leaves for the uninstaller ----
+
+const wchar_t kUninstallEntry[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo 1.0";
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start + (end > start && text[end - 1] == L'\r' ? -1 : 0)));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The golden file, written by hand, with the values of this machine in braces.
+std::vector<std::wstring> GoldenLines(const Installation& run) {
+  std::wstring text = DecodeUnicode(kCpUtf8, kGoldenUninstallFile);
+  auto put = [&](const std::wstring& name, const std::wstring& value) {
+    for (std::size_t at; (at = text.find(name)) != std::wstring::npos;) text.replace(at, name.size(), value);
+  };
+  put(L"{UNINSTALLER}", run.state.UninstallerName);
+  put(L"{PROCESSUSER}", run.state.ProcessUser);
+  put(L"{LOGGEDONUSER}", run.state.LoggedOnUser);
+  put(L"{USEDINSTALLMODE}", std::to_wstring(run.state.UsedInstallMode));
+  return SplitLines(text);
+}
+
+RegistryKey EntryKey(RegistryRoot root, RegistryView view) { return {root, kUninstallEntry, view}; }
+
+std::wstring TextOf(Installation& run, const RegistryKey& key, const wchar_t* name) {
+  RegistryValue value;
+  std::wstring text;
+  if (run.m.registry.QueryValue(key, name, value) != platform::kOk || !ReadRegistryText(value, text)) return L"<none>";
+  return text;
+}
+
+TEST_F(UnattendedInstallTest, TheUninstallFileMatchesTheGoldenFileAndTheEntryNamesIt) {
+  Definition(L"", L"<UNINSTALLFILES>\r\n<PROGRAMFOLDER>\\cache\\\r\n</UNINSTALLFILES>\r\n");
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  const std::wstring file = std::wstring(kProgram) + L"\\Tovakun.dat";
+  const std::vector<std::wstring> actual = SplitLines(Text(file)), golden = GoldenLines(*this);
+  for (std::size_t i = 0; i < std::max(actual.size(), golden.size()); ++i)
+    EXPECT_EQ(i < actual.size() ? actual[i] : L"<none>", i < golden.size() ? golden[i] : L"<none>") << "line " << i + 1;
+  EXPECT_EQ(m.files.Attributes(file) & (platform::kAttrHidden | platform::kAttrReadOnly),
+            platform::kAttrHidden | platform::kAttrReadOnly);
+  EXPECT_FALSE(m.files.Exists(file + L".tmp"));
+  // Per machine: only Administrators and SYSTEM may change it.
+  EXPECT_EQ(m.files.Protection(file), platform::ProtectedAccess::AdminsSystemFullUsersRead);
+  EXPECT_TRUE(m.files.IsProtectedFile(file));
+
+  const RegistryKey key = EntryKey(RegistryRoot::LocalMachine, RegistryView::Default);
+  EXPECT_EQ(TextOf(*this, key, L"DisplayName"), L"Demo 1.0");
+  EXPECT_EQ(TextOf(*this, key, L"DisplayVersion"), L"1.0");
+  EXPECT_EQ(TextOf(*this, key, L"UninstallString"),
+            std::wstring(kProgram) + L"\\" + state.UninstallerName + L" " + file);
+  EXPECT_EQ(TextOf(*this, key, L"InstallLocation"), std::wstring(kProgram) + L"\\");
+  RegistryValue value;
+  uint32_t number = 0;
+  for (const wchar_t* name : {L"NoModify", L"NoRepair"}) {
+    ASSERT_EQ(m.registry.QueryValue(key, name, value), platform::kOk) << name;
+    ASSERT_TRUE(ReadRegistryDword(value, number));
+    EXPECT_EQ(number, 1u);
+  }
+  // Fourteen bytes make no whole kilobyte.
+  EXPECT_NE(m.registry.QueryValue(key, L"EstimatedSize", value), platform::kOk);
+  for (const wchar_t* name : {L"DisplayIcon", L"Publisher", L"URLInfoAbout", L"HelpLink"})
+    EXPECT_EQ(TextOf(*this, key, name), L"<none>") << name;
+  EXPECT_TRUE(InOrder(Events(KeptLog()),
+                      {L" - BEGIN Getting the Uninstall File Path", L" - END Getting the Uninstall File Path",
+                       L" - BEGIN Putting Uninstall info in Add/Remove Programs",
+                       L" - END Putting Uninstall info in Add/Remove Programs",
+                       L" - BEGIN Writing Uninstall Info File", L" - END Writing Uninstall Info File",
+                       L" - END Program Installation"}));
+}
+
+// The entry's root follows the install scope, its view the install's bitness;
+// the publisher's values appear only as web addresses.
+TEST(UnattendedInstall, TheEntryInItsRootAndView) {
+  struct Case {
+    const char* name;
+    platform::MachineBitness bitness;
+    std::wstring extra;
+    RegistryView view;
+  };
+  const Case cases[] = {
+      {"32-bit Windows", platform::MachineBitness::Windows32, L"", RegistryView::Default},
+      {"32-bit install on 64-bit Windows", platform::MachineBitness::Windows64Process32, L"", RegistryView::Bits32},
+      {"64-bit install", platform::MachineBitness::Windows64Process32, L"INSTALLAS64BIT: 1\r\n", RegistryView::Bits64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation run;
+    run.m.system.SetBitness(c.bitness);
+    run.m.files.AddFolder(L"C:\\Windows\\SysWOW64");
+    run.os.Detect();
+    run.m.files.AddFile(std::wstring(kPackage) + L"\\big.bin", std::string(2600, 'x'));
+    run.Definition(c.extra,
+                   L"<PUBLISHERINFO>\r\nPUBLISHER: Example Ltd\r\nPUBLISHERURL: ftp://example.com\r\n"
+                   L"SUPPORTURL: www.example.com/help\r\n</PUBLISHERINFO>\r\n",
+                   L"big.bin <TO> <PROGRAMFOLDER>\\big.bin\r\n");
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+    if (c.view != RegistryView::Default) {  // not in the other width's view
+      const RegistryView other = c.view == RegistryView::Bits32 ? RegistryView::Bits64 : RegistryView::Bits32;
+      EXPECT_NE(run.m.registry.OpenKey(EntryKey(RegistryRoot::LocalMachine, other)), platform::kOk);
+    }
+    const RegistryKey key = EntryKey(RegistryRoot::LocalMachine, c.view);
+    EXPECT_EQ(TextOf(run, key, L"DisplayName"), L"Demo 1.0");
+    EXPECT_EQ(TextOf(run, key, L"Publisher"), L"Example Ltd");
+    EXPECT_EQ(TextOf(run, key, L"URLInfoAbout"), L"<none>");
+    EXPECT_EQ(TextOf(run, key, L"HelpLink"), L"www.example.com/help");
+    RegistryValue size;
+    uint32_t kb = 0;
+    EXPECT_TRUE(run.m.registry.QueryValue(key, L"EstimatedSize", size) == platform::kOk && ReadRegistryDword(size, kb));
+    EXPECT_EQ(kb, 3u) << "2,614 bytes in whole kilobytes";
+    EXPECT_EQ(run.m.registry.OpenKey(EntryKey(RegistryRoot::CurrentUser, c.view)), platform::kErrorFileNotFound);
+  }
+}
+
+TEST(UnattendedInstall, ASecondFileBesideTheFirstIsNumbered) {
+  Installation run;
+  run.m.files.AddFile(std::wstring(kProgram) + L"\\Tovakun.dat", "the first install's");
+  run.Definition();
+  ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+  EXPECT_EQ(run.state.UninstallFileNumber, 1);
+  EXPECT_EQ(run.m.files.Content(std::wstring(kProgram) + L"\\Tovakun.dat"), "the first install's");
+  EXPECT_NE(run.Text(std::wstring(kProgram) + L"\\Tovakun1.dat").find(L"<PROGRAMINFO>"), std::wstring::npos);
+  EXPECT_EQ(TextOf(run, EntryKey(RegistryRoot::LocalMachine, RegistryView::Default), L"UninstallString"),
+            std::wstring(kProgram) + L"\\" + run.state.UninstallerName + L" " + kProgram + L"\\Tovakun1.dat");
+}
+
+// The line that deletes the entry is written as soon as the key exists,
+// even when none of its values could be written.
+TEST(UnattendedInstall, AnEntryWhoseValuesFailIsStillRemovedByTheUninstaller) {
+  Installation run;
+  run.Definition();
+  run.m.registry.InjectError(platform::RegOp::SetValue, L"", 5, 100);
+  ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+  EXPECT_EQ(run.m.registry.OpenKey(EntryKey(RegistryRoot::LocalMachine, RegistryView::Default)), platform::kOk);
+  EXPECT_EQ(TextOf(run, EntryKey(RegistryRoot::LocalMachine, RegistryView::Default), L"InstallLocation"), L"<none>");
+  std::vector<std::wstring> lines = SplitLines(run.Text(std::wstring(kProgram) + L"\\Tovakun.dat"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo 1.0"),
+            lines.end());
+}
+
+// A write that fails half-way leaves no file the entry could name; the
+// silent install says so in its log and return-error file, and goes on.
+TEST(UnattendedInstall, AFailedUninstallFileLeavesNoHalfWrittenFile) {
+  Installation run;
+  run.Definition();
+  run.m.files.InjectError(platform::FsOp::Write, L"Tovakun", platform::kErrorDiskFull, 1);
+  ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+  EXPECT_FALSE(run.m.files.Exists(std::wstring(kProgram) + L"\\Tovakun.dat"));
+  EXPECT_FALSE(run.m.files.Exists(std::wstring(kProgram) + L"\\Tovakun.dat.tmp"));
+  EXPECT_EQ(run.ReturnError(),
+            L"Error Creating the Uninstall Information file!  This program may not be able to be uninstalled!\r\n");
+  EXPECT_TRUE(run.notices.shown.empty());
+  EXPECT_TRUE(InOrder(run.Events(run.KeptLog()),
+                      {L" - BEGIN Writing Uninstall Info File",
+                       L" - Error Creating the Uninstall Information file!  This program may not be able to be "
+                       L"uninstalled!",
+                       L" - END Writing Uninstall Info File", L" - END Program Installation"}));
+  EXPECT_EQ(run.m.files.Content(std::wstring(kProgram) + L"\\a.txt"), "alpha");
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(DefinitionSettings, GuiMessagesAndSmallSections) {
   EXPECT_EQ(s.UninstallRunLines, std::vector<std::wstring>{L"cleanup.exe"});
   EXPECT_EQ(s.PUBLISHER, L"");
   EXPECT_EQ(s.SUPPORTURL, L"");
-  EXPECT_EQ(s.PUBLISHERURL, L" https://tovak.example");
+  EXPECT_EQ(s.PUBLISHERURL, L"https://tovak.example");
 
   InstallerState autoGui;
   ASSERT_EQ(ReadBoth(kMinimal, autoGui), L"");

@@ -21,7 +21,7 @@ namespace tovak::platform {
 enum class FsOp {
   GetAttributes, SetAttributes, Open, Read, Write, Seek, Copy, Move, Delete,
   CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath, DiskSpace, ShortPath,
-  CreateProtectedFolder
+  CreateProtectedFolder, ProtectFile
 };
 
 struct FsCall {
@@ -113,6 +113,10 @@ class MemoryFileSystem final : public FileSystem {
   SysError ShortPath(const std::wstring& path, std::wstring& out) override;
   SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
   bool IsProtectedFolder(const std::wstring& path) override;
+  // A file is protected only when SetProtection gave it AdminsSystemFullUsersRead.
+  bool IsProtectedFile(const std::wstring& path) override;
+  // Setup's records: the file keeps the kind, as Protection() reports it.
+  SysError ProtectFile(const std::wstring& path, ProtectedAccess kind) override;
 
  private:
   struct Node {

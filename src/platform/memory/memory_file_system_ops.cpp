@@ -276,6 +276,24 @@ bool MemoryFileSystem::IsProtectedFolder(const std::wstring& path) {
   return n && n->folder && n->protection == ProtectedAccess::AdminsSystemFullUsersRead;
 }
 
+bool MemoryFileSystem::IsProtectedFile(const std::wstring& path) {
+  Resolved r;
+  if (Resolve(path, kMaxPath, r) != kOk) return false;
+  const Node* n = Find(r.key);
+  return n && !n->folder && n->protection == ProtectedAccess::AdminsSystemFullUsersRead;
+}
+
+SysError MemoryFileSystem::ProtectFile(const std::wstring& path, ProtectedAccess kind) {
+  Record(FsOp::ProtectFile, path, std::wstring(), static_cast<uint32_t>(kind));
+  if (SysError e = Injected(FsOp::ProtectFile, path)) return e;
+  Resolved r;
+  if (SysError e = Resolve(path, kMaxPath, r)) return e;
+  Node* n = Find(r.key);
+  if (!n) return MissingError(r.key);
+  n->protection = kind;
+  return kOk;
+}
+
 SysError MemoryFileSystem::MakeFolder(const std::wstring& path, std::optional<ProtectedAccess> kind, bool inherit) {
   Resolved r;
   if (SysError e = Resolve(path, kMaxFolderPath, r)) return e;

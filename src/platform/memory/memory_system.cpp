@@ -1,5 +1,7 @@
 #include "platform/memory/memory_system.h"
 
+#include <algorithm>
+
 #include "core/text_case.h"
 #include "core/text_codec.h"
 
@@ -193,6 +195,55 @@ SysError MemorySystem::RunHiddenAndWait(const std::wstring& program, const std::
   if (error != kOk) return error;
   auto code = exitCodes_.find(ToUpper(program));
   exitCode = code != exitCodes_.end() ? code->second : 0;
+  return kOk;
+}
+
+// ---- the uninstaller's start-up ----
+
+bool MemorySystem::MutexOwned(const std::wstring& name) const {
+  auto it = mutexes_.find(ToUpper(name));
+  return it != mutexes_.end() && it->second.ownedHere;
+}
+
+System::MutexHandle MemorySystem::CreateOwnedMutex(const std::wstring& name, bool& existed) {
+  MemoryMutex& mutex = mutexes_[ToUpper(name)];
+  existed = mutex.heldElsewhere || mutex.ownedHere;
+  if (!existed) mutex.ownedHere = true;
+  mutexHandles_[nextMutex_] = ToUpper(name);
+  return nextMutex_++;
+}
+
+bool MemorySystem::WaitForMutex(MutexHandle handle, uint32_t timeoutMs) {
+  auto it = mutexHandles_.find(handle);
+  if (it == mutexHandles_.end()) return false;
+  MemoryMutex& mutex = mutexes_[it->second];
+  if (mutex.heldElsewhere && mutex.releasedAt > clock_) {
+    uint64_t waited = std::min<uint64_t>(timeoutMs, mutex.releasedAt - clock_);
+    clock_ += waited;
+    if (mutex.releasedAt > clock_) return false;
+  }
+  mutex.heldElsewhere = false;
+  mutex.ownedHere = true;
+  return true;
+}
+
+void MemorySystem::CloseMutex(MutexHandle handle) {
+  auto it = mutexHandles_.find(handle);
+  if (it == mutexHandles_.end()) return;
+  mutexes_[it->second].ownedHere = false;
+  mutexHandles_.erase(it);
+}
+
+SysError MemorySystem::LaunchProgram(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& workingFolder, bool elevated, bool wait,
+                                     uint32_t& exitCode) {
+  FileAttributeData data;
+  if (SysError error = files_.GetAttributes(program, data)) return error;
+  launched_.push_back({program, arguments, workingFolder, elevated, wait});
+  if (wait) {
+    auto code = exitCodes_.find(ToUpper(program));
+    exitCode = code != exitCodes_.end() ? code->second : launchExitCode_;
+  }
   return kOk;
 }
 

@@ -124,7 +124,48 @@ class MemorySystem final : public System {
   std::wstring NowText() override { return now_; }
   std::wstring DecimalSeparator() override { return decimalSeparator_; }
 
+  // Fonts the uninstaller takes away again: a loaded font is unloaded.
+  bool RemoveFontFile(const std::wstring& path) override { return loadedFonts_.erase(ToUpper(path)) > 0; }
+
+  // The uninstaller's start-up. A mutex that another process holds (until the
+  // virtual clock reaches `releasedAt`, or for good) exists already; waits
+  // advance the clock. Programs launched are recorded and give the exit code
+  // set for them (SetExitCode).
+  void HoldMutexElsewhere(const std::wstring& name, uint64_t releasedAt = UINT64_MAX) {
+    mutexes_[ToUpper(name)] = {true, releasedAt, false};
+  }
+  bool MutexOwned(const std::wstring& name) const;
+  int OpenMutexCount() const { return static_cast<int>(mutexHandles_.size()); }
+  void SetOwnModulePath(const std::wstring& path) { ownModulePath_ = path; }
+  void SetOtherInstanceRunning(bool running) { otherInstance_ = running; }
+  struct LaunchedProgram {
+    std::wstring program, arguments, workingFolder;
+    bool elevated, waited;
+  };
+  const std::vector<LaunchedProgram>& LaunchedPrograms() const { return launched_; }
+  // The exit code of a launched program without one of its own.
+  void SetLaunchExitCode(uint32_t code) { launchExitCode_ = code; }
+  MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) override;
+  bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) override;
+  void CloseMutex(MutexHandle mutex) override;
+  std::wstring OwnModulePath() override { return ownModulePath_; }
+  SysError LaunchProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingFolder,
+                         bool elevated, bool wait, uint32_t& exitCode) override;
+  bool OtherInstanceRunning() override { return otherInstance_; }
+
  private:
+  struct MemoryMutex {
+    bool heldElsewhere = false;
+    uint64_t releasedAt = 0;
+    bool ownedHere = false;
+  };
+  std::map<std::wstring, MemoryMutex> mutexes_;
+  std::map<MutexHandle, std::wstring> mutexHandles_;
+  MutexHandle nextMutex_ = 1;
+  std::wstring ownModulePath_;
+  bool otherInstance_ = false;
+  std::vector<LaunchedProgram> launched_;
+  uint32_t launchExitCode_ = 0;
   MemoryFileSystem& files_;
   MemoryRegistry& registry_;
   MachineBitness bitness_ = MachineBitness::Windows32;

@@ -32,6 +32,8 @@ class Win32FileSystem final : public FileSystem {
   SysError ShortPath(const std::wstring& path, std::wstring& out) override;
   SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
   bool IsProtectedFolder(const std::wstring& path) override;
+  bool IsProtectedFile(const std::wstring& path) override;
+  SysError ProtectFile(const std::wstring& path, ProtectedAccess kind) override;
 };
 
 }  // namespace tovak::platform

@@ -103,7 +103,10 @@ SysError Win32FileSystem::ShortPath(const std::wstring& path, std::wstring& out)
   return kOk;
 }
 
-SysError Win32FileSystem::CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) {
+namespace {
+
+// The protected access list of the given kind.
+SysError ProtectedAcl(ProtectedAccess kind, std::vector<DWORD>& acl) {
   UniqueSid system = SystemSid(), administrators = AdministratorsSid(), users = UsersSid();
   std::vector<Grant> grants = {{system.get(), kFullControl}, {administrators.get(), kFullControl}};
   std::vector<DWORD> userBuffer;
@@ -114,8 +117,14 @@ SysError Win32FileSystem::CreateProtectedFolder(const std::wstring& path, Protec
     if (!ProcessUser(userBuffer, user)) return GetLastError();
     grants.push_back({user, kFullControl});
   }
+  return BuildAcl(grants, acl);
+}
+
+}  // namespace
+
+SysError Win32FileSystem::CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) {
   std::vector<DWORD> acl;
-  if (SysError e = BuildAcl(grants, acl)) return e;
+  if (SysError e = ProtectedAcl(kind, acl)) return e;
   SECURITY_DESCRIPTOR descriptor;
   if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
       !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE) ||
@@ -148,6 +157,17 @@ bool Win32FileSystem::IsProtectedFolder(const std::wstring& path) {
     if (!AnyOf(&allowed->SidStart, {&administrators, &system, &trustedInstaller, &creatorOwner})) return false;
   }
   return true;
+}
+
+// Files and folders carry their owner and access list alike.
+bool Win32FileSystem::IsProtectedFile(const std::wstring& path) { return IsProtectedFolder(path); }
+
+SysError Win32FileSystem::ProtectFile(const std::wstring& path, ProtectedAccess kind) {
+  std::vector<DWORD> acl;
+  if (SysError e = ProtectedAcl(kind, acl)) return e;
+  return SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                               reinterpret_cast<PACL>(acl.data()), nullptr);
 }
 
 }  // namespace tovak::platform

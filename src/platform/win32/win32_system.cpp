@@ -457,4 +457,8 @@ std::wstring Win32System::DecimalSeparator() {
   return separator;
 }
 
+// ---- fonts the uninstaller takes away again ----
+
+bool Win32System::RemoveFontFile(const std::wstring& path) { return RemoveFontResourceW(path.c_str()) != 0; }
+
 }  // namespace tovak::platform

@@ -47,6 +47,18 @@ class Win32System final : public System {
   bool PhysicalMemory(uint64_t& total, uint64_t& available) override;
   std::wstring NowText() override;
   std::wstring DecimalSeparator() override;
+
+  // Fonts the uninstaller takes away again.
+  bool RemoveFontFile(const std::wstring& path) override;
+
+  // The uninstaller's start-up (win32_own_process.cpp).
+  MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) override;
+  bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) override;
+  void CloseMutex(MutexHandle mutex) override;
+  std::wstring OwnModulePath() override;
+  SysError LaunchProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring& workingFolder,
+                         bool elevated, bool wait, uint32_t& exitCode) override;
+  bool OtherInstanceRunning() override;
 };
 
 }  // namespace tovak::platform

@@ -1,0 +1,46 @@
+// Putting back, at uninstall, what the install replaced: the files it
+// overwrote (always), and the system files it replaced by newer ones (when
+// the user or the auto mode chooses so). The copies lie below the program
+// folder in the numbered folders that the install's backups made, each with
+// its index "ovindex.dat".
+//
+// A copy is deleted only once its file is back; a copy that cannot be put
+// back stays where it is (and the log says where), so nothing the user had
+// is lost. A file in use is replaced at the next restart instead.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/uninstall_run_state.h"
+
+namespace tovak {
+
+// "<program folder>\OverwriteFileBackups" or "...\SystemFileBackups", with
+// "\<n>" when `number` is not 0.
+std::wstring UninstallBackupFolder(const std::wstring& programFolder, const wchar_t* kindFolder, int number);
+
+// Copies every overwrite backup of the index back over its file.
+void RestoreOverwriteBackups(UninstallRunState& state, UninstallMachine& machine, int folderNumber);
+
+// A system file put back at the next restart: it must be registered after it.
+struct RestartRegistration {
+  std::wstring path;
+  bool is64Bit = false;
+};
+
+struct SystemBackupOptions {
+  int folderNumber = 0;         // "SFBFOLDERNUM:"
+  bool countAsOneFile = false;  // the diagnostic word "SYS": ask even without copies
+  // Whether the copies are put back; asked only when there are copies.
+  std::function<bool()> chooseRestore;
+};
+
+// The system-file backups: restored one by one (unregistering the newer file,
+// registering the restored one) or, when not chosen, deleted. Returns the
+// files that wait for the restart and must be registered after it.
+std::vector<RestartRegistration> ProcessSystemFileBackups(UninstallRunState& state, UninstallMachine& machine,
+                                                          const SystemBackupOptions& options);
+
+}  // namespace tovak

@@ -1,0 +1,173 @@
+// The file and folder entries of the uninstall definition file.
+#include "engine/uninstall_removal.h"
+
+#include "core/text_case.h"
+
+namespace tovak {
+
+namespace {
+
+constexpr std::size_t npos = std::wstring::npos;
+
+bool IsComponentFile(const std::wstring& path) {
+  return EndsWithNoCase(path, L".DLL") || EndsWithNoCase(path, L".OCX");
+}
+
+bool Is64BitInstall(const UninstallRunState& state) { return state.Bits64Mode == 1 || state.Bits64Mode == 2; }
+
+bool Is64BitFile(const UninstallRunState& state, const UninstallFileEntry& entry) {
+  return entry.bits == 64 || (entry.bits == 0 && Is64BitInstall(state));
+}
+
+// The system folder (either width) that holds `path`; empty when none does.
+std::wstring SystemFolderOf(const UninstallRunState& state, const std::wstring& path) {
+  for (const std::wstring& folder : {state.SystemFolder, state.SystemFolder32})
+    if (!folder.empty() && IsInside(path, folder)) return folder;
+  return std::wstring();
+}
+
+bool IsFontFile(const UninstallRunState& state, const std::wstring& path) {
+  if (!(IsInside(path, state.FontsFolder) || ToUpper(path).find(L".TTF") != npos)) return false;
+  for (const wchar_t* ext : {L".TTF", L".FON", L".FNT", L".TTC", L".FOT", L".OTF", L".MMM", L".PFB", L".PFM"})
+    if (EndsWithNoCase(path, ext)) return true;
+  return false;
+}
+
+// File-system redirection as one entry needs it: on for a 32-bit file of a
+// 64-bit install, off for a 64-bit file of a 32-bit install; back afterwards.
+class EntryRedirection {
+ public:
+  EntryRedirection(UninstallRunState& state, UninstallMachine& machine, bool is64BitFile)
+      : redirection_(machine.redirection), wasDisabled_(redirection_.IsDisabled()) {
+    if (Is64BitInstall(state) && !is64BitFile && wasDisabled_) changed_ = redirection_.Revert();
+    else if (!Is64BitInstall(state) && is64BitFile && machine.os.IsWow64() && !wasDisabled_)
+      changed_ = redirection_.Disable();
+  }
+  ~EntryRedirection() {
+    if (changed_) wasDisabled_ ? redirection_.Disable() : redirection_.Revert();
+  }
+  EntryRedirection(const EntryRedirection&) = delete;
+  EntryRedirection& operator=(const EntryRedirection&) = delete;
+
+ private:
+  Win64Redirection& redirection_;
+  bool wasDisabled_;
+  bool changed_ = false;
+};
+
+class FileEntryRemoval {
+ public:
+  FileEntryRemoval(UninstallRunState& state, UninstallMachine& machine) : state_(state), machine_(machine) {}
+
+  // One entry; true when it is done, false when it waits for the folder list.
+  bool Remove(const UninstallFileEntry& entry, bool afterFlag);
+
+ private:
+  void Delete(const std::wstring& path);
+  void RemoveComponent(const std::wstring& path, const UninstallFileEntry& entry, bool is64Bit);
+  void RemoveShared(const std::wstring& path, const std::wstring& countPath, const UninstallFileEntry& entry,
+                    bool is64Bit);
+  void RemoveInSystemFolder(const std::wstring& systemFolder, const UninstallFileEntry& entry, bool is64Bit);
+  void RemoveOther(const UninstallFileEntry& entry);
+  bool InsideMirror(const std::wstring& path) const;
+
+  UninstallRunState& state_;
+  UninstallMachine& machine_;
+};
+
+void FileEntryRemoval::Delete(const std::wstring& path) {
+  for (const std::wstring& inUse : DeletePath(state_, machine_, path).inUse) DeferInUsePath(state_, machine_, inUse);
+}
+
+// Cleared, unregistered (unless "<NOREG>") and deleted; nothing when the path may not go.
+void FileEntryRemoval::RemoveComponent(const std::wstring& path, const UninstallFileEntry& entry, bool is64Bit) {
+  if (!MayRemovePath(state_, path) || IsKept(state_.KeepList, path)) return;
+  machine_.files.SetAttributes(path, 0);
+  if (!entry.noRegister && machine_.files.FileExists(path)) machine_.components.Unregister(path, is64Bit);
+  Delete(path);
+}
+
+// A shared file goes only with its last user.
+void FileEntryRemoval::RemoveShared(const std::wstring& path, const std::wstring& countPath,
+                                    const UninstallFileEntry& entry, bool is64Bit) {
+  if (machine_.components.UpdateSharedDllCount(countPath, is64Bit, -1, false) == kSharedCountNoUser)
+    RemoveComponent(path, entry, is64Bit);
+}
+
+void FileEntryRemoval::RemoveInSystemFolder(const std::wstring& systemFolder, const UninstallFileEntry& entry,
+                                            bool is64Bit) {
+  if (!IsComponentFile(entry.path)) return RemoveComponent(entry.path, entry, is64Bit);
+  std::wstring countPath = entry.path;
+  const std::wstring& countFolder = is64Bit ? state_.SystemFolder : state_.SystemFolder32;
+  if (machine_.os.Is64BitWindows() && !countFolder.empty())
+    countPath = countFolder + entry.path.substr(systemFolder.size());
+  RemoveShared(entry.path, countPath, entry, is64Bit);
+}
+
+bool FileEntryRemoval::InsideMirror(const std::wstring& path) const {
+  return !state_.VirtualStoreFolder.empty() && IsInsideOrEqual(path, state_.VirtualStoreFolder);
+}
+
+// Fonts are unloaded first; the program folder's VirtualStore mirror loses the same entry.
+void FileEntryRemoval::RemoveOther(const UninstallFileEntry& entry) {
+  std::wstring description;
+  if (IsFontFile(state_, entry.path) && machine_.machine.system.FontResourceDescription(entry.path, description))
+    machine_.machine.system.RemoveFontFile(entry.path);
+  Delete(entry.path);
+  const bool programFolderInProgramFiles = IsInside(state_.ProgramFolder, state_.ProgramFilesFolder) ||
+                                           IsInside(state_.ProgramFolder, state_.ProgramFilesFolder64);
+  if (state_.VirtualStoreFolder.empty() || !programFolderInProgramFiles || !IsInside(entry.path, state_.ProgramFolder))
+    return;
+  const std::wstring mirrored = state_.VirtualStoreFolder + entry.path.substr(state_.ProgramFolder.size());
+  if (machine_.files.PathKind(mirrored) == 0) return;
+  const DeleteOutcome outcome = DeletePath(state_, machine_, mirrored);
+  if (outcome.result == DeleteResult::Deleted) state_.MirrorEntryDeleted = true;
+  for (const std::wstring& inUse : outcome.inUse) DeferInUsePath(state_, machine_, inUse);
+}
+
+bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
+  const bool is64Bit = Is64BitFile(state_, entry);
+  {
+    EntryRedirection redirection(state_, machine_, is64Bit);
+    const std::wstring systemFolder = SystemFolderOf(state_, entry.path);
+    if (entry.IsWildcard()) Delete(entry.path);
+    else if (!systemFolder.empty()) RemoveInSystemFolder(systemFolder, entry, is64Bit);
+    else if (IsComponentFile(entry.path) && IsInside(entry.path, state_.ProgramFolder))
+      RemoveComponent(entry.path, entry, is64Bit);
+    else if (IsComponentFile(entry.path)) RemoveShared(entry.path, entry.path, entry, is64Bit);
+    else RemoveOther(entry);
+  }
+  return !afterFlag || entry.IsWildcard() || IsInside(entry.path, state_.ProgramFolder) || InsideMirror(entry.path);
+}
+
+}  // namespace
+
+void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
+                          const std::vector<UninstallFileEntry>& entries, const std::wstring& definitionFile) {
+  FileEntryRemoval removal(state, machine);
+  bool afterFlag = false;
+  std::vector<std::wstring> createdFolders;
+  for (const UninstallFileEntry& entry : entries) {
+    if (entry.createdFoldersFlag) {
+      afterFlag = true;
+      continue;
+    }
+    if (!removal.Remove(entry, afterFlag)) createdFolders.push_back(entry.path);
+  }
+  std::vector<std::wstring> leftovers = {definitionFile};
+  if (!state.ProgramFolder.empty()) {
+    for (const wchar_t* name : {L"TOVAKregisf.dat", L"tovakprocren1.dat", L"tovakprocren2.dat", L"tovakprocren3.dat",
+                                L"tovakprocren4.dat", L"tovakprocren5.dat", L"TovakExtraProc.exe"})
+      leftovers.push_back(state.ProgramFolder + L"\\" + name);
+  }
+  for (const std::wstring& path : leftovers)
+    if (!path.empty()) DeletePath(state, machine, path);
+  for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
+    if (!MayRemovePath(state, *folder)) continue;
+    bool covered = false;
+    for (const std::wstring& listed : state.FolderList) covered = covered || IsInsideOrEqual(*folder, listed);
+    if (!covered) state.FolderList.push_back(*folder);
+  }
+}
+
+}  // namespace tovak

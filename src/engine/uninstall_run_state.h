@@ -1,0 +1,100 @@
+// What one uninstall run shares across its phases: the folders it works in,
+// the install's settings it obeys, the keep list, the lists of what had to
+// wait for the restart, and the one routine through which every path is
+// deleted.
+//
+// Removal never leaves the places the install wrote to. A path may be
+// removed only when MayRemovePath allows it: never a drive root or share
+// root, a relative path or one that steps up with "..", nor the Windows,
+// system, fonts, Program Files, Common Files or common application data
+// folder, nor a profile folder of the user (Desktop, Documents, AppData ...),
+// nor a folder above any of them. Files named one by one inside those folders
+// may go; a wildcard never clears a protected folder, nor anything inside the
+// Windows or system folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/numbered_error.h"
+#include "engine/component_services.h"
+#include "engine/desktop_user.h"
+#include "platform/machine.h"
+#include "services/os_info_reboot.h"
+#include "services/unicode_file.h"
+
+namespace tovak {
+
+struct UninstallMachine {
+  platform::Machine machine;
+  UnicodeFile& files;
+  OSInfoReboot& os;
+  Win64Redirection& redirection;
+  ComponentServices& components;
+  DesktopUser* desktopUser = nullptr;  // set only when the run acts for the desktop user
+  std::function<void(const std::wstring&)> log;  // may be empty
+};
+
+struct UninstallRunState {
+  // Folders, without trailing backslashes; empty when unknown.
+  std::wstring ProgramFolder;
+  std::wstring VirtualStoreFolder;  // the program folder's VirtualStore mirror; empty: none
+  std::wstring WindowsFolder, SystemFolder, SystemFolder32, FontsFolder;
+  std::wstring ProgramFilesFolder, ProgramFilesFolder64;  // the process's own and the 64-bit one
+  std::wstring CommonFilesFolder, CommonFilesFolder64, CommonAppDataFolder;
+  std::vector<std::wstring> ProfileFolders;  // the user's Desktop, Documents, AppData ... and the profile itself
+
+  int Bits64Mode = 0;  // 64BITMODE: 0 32-bit install, 1 64-bit, 2 64-bit with 32-bit registry statements
+  bool NoRegistryProcess = false;
+
+  std::vector<std::wstring> KeepList;      // "KEEP:" paths, never deleted
+  std::vector<std::wstring> RestartList;   // paths that wait for the restart
+  std::vector<std::wstring> LockedFolders; // folders in use, scheduled when the run ends
+  std::vector<std::wstring> FolderList;    // folders Setup created, none inside another
+  int RestartState = 0;                    // 0 none, 1 restart advised, 2 restart needed
+  bool ProcessClosingGrace = false;        // a program started without waiting gets 4 seconds
+  bool ShellRefreshNeeded = false;         // a statement on HKEY_CLASSES_ROOT ran
+  bool MirrorEntryDeleted = false;         // something below the VirtualStore mirror went
+  std::vector<std::wstring> NotDone;       // items this uninstaller could not carry out
+};
+
+// Whether `path` (a single path, or "folder\*.ext") may be removed at all.
+bool MayRemovePath(const UninstallRunState& state, const std::wstring& path);
+// Whether the keep list protects `path`: a single path equal to an entry; a
+// wildcard whose entry has the same folder and the extension ".*" or its own.
+bool IsKept(const std::vector<std::wstring>& keepList, const std::wstring& path);
+
+enum class DeleteResult { Deleted, Missing, Refused, InUse, NotEmpty, Failed };
+
+struct DeleteOutcome {
+  DeleteResult result = DeleteResult::Missing;
+  std::vector<std::wstring> inUse;  // the paths that are in use or locked
+};
+
+// The one delete routine: removes `path` as a file or, when it is a folder,
+// as an empty folder, after clearing its attributes; a wildcard removes the
+// matching files of its folder (not of subfolders). Paths the guard refuses
+// or the keep list protects stay (Refused). Errors never escape.
+DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
+
+// Registers `path` for deletion at the next restart, or with a `target` for
+// moving over it, records it in the restart list and raises the restart
+// state to at least 1. A deletion the guard refuses is not registered.
+void ScheduleAtRestart(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path,
+                       const std::wstring& target = std::wstring());
+
+// A path found in use: a folder that exists joins the locked folders, anything
+// else is scheduled for deletion at the restart.
+void DeferInUsePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
+
+// Whether a file layer error (with the system's own code) means the path is
+// in use or locked.
+bool IsInUseError(const NumberedError& e, uint32_t systemError);
+
+// Whether `path` is `folder` or lies below it (case-insensitive).
+bool IsInsideOrEqual(const std::wstring& path, const std::wstring& folder);
+bool IsInside(const std::wstring& path, const std::wstring& folder);
+
+}  // namespace tovak

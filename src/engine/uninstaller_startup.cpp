@@ -1,0 +1,302 @@
+#include "engine/uninstaller_startup.h"
+
+#include "core/command_line.h"
+#include "core/paths.h"
+#include "core/text_case.h"
+#include "core/uninstaller_text.h"
+#include "engine/own_resources.h"
+#include "engine/run_folder.h"
+#include "engine/uninstaller_account_checks.h"
+#include "engine/uninstaller_environment.h"
+#include "engine/uninstaller_in_use.h"
+#include "engine/uninstaller_patch_order.h"
+#include "services/restart_operations.h"
+
+namespace tovak {
+
+const wchar_t kUninstallMutexName[] = L"TOVAKUNINSTALL";
+const wchar_t kUninstallerRunFolderPrefix[] = L"TovakUninstall-";
+const wchar_t kSetAclToolName[] = L"Tovak-SetACL.exe";
+const wchar_t kAnotherUninstallRunningText[] =
+    L"Another uninstall is already running. Please wait until it has finished, and then try again.";
+
+namespace {
+
+const wchar_t kSectionsMissingText[] =
+    L"Uninstall Error: The Uninstall definition file for your program is missing the <PROGRAMINFO> and/or "
+    L"<UNINSTALLFILES> sections.  Uninstall aborted.";
+const wchar_t kInformationMissingText[] =
+    L"Uninstall Error: The Uninstall definition file for the program is missing some of the information needed to "
+    L"uninstall it.  Uninstall aborted.";
+
+[[noreturn]] void End(int code) { throw UninstallerEnded{code}; }
+
+class UninstallerStartup {
+ public:
+  UninstallerStartup(UninstallerMachine& machine, const UninstallerBuiltInVersion& builtIn)
+      : m_(machine), builtIn_(builtIn) {}
+
+  int Run();
+
+ private:
+  void Start();
+  void ReadOwnLocation();
+  void WriteSetAclTool();
+  void Relaunch();
+  bool NeedsElevation();
+  void RunCopy();
+  void TakeMutex();
+  void LoadQuestion();
+  void NoDefinitionPath();
+  void ReadDefinition();
+  void SetQuestionTexts();
+  void Ask();
+  int Exit(int code);
+  int Failed() const { return state_.switches.AutoUninstallMode ? uninstaller_exit::kRefused : uninstaller_exit::kDone; }
+
+  UninstallerMachine& m_;
+  UninstallerBuiltInVersion builtIn_;
+  UninstallerState state_;
+  QuestionTexts question_;
+  platform::System::MutexHandle mutex_ = 0;
+};
+
+int UninstallerStartup::Run() {
+  try {
+    Start();
+    return Exit(uninstaller_exit::kDone);
+  } catch (const UninstallerEnded& ended) {
+    return Exit(ended.code);
+  } catch (const std::exception&) {
+    // An error nothing else caught ends the program as an uninstall error does.
+    return Exit(Failed());
+  }
+}
+
+// The exit routine: the one way out of the uninstaller.
+int UninstallerStartup::Exit(int code) {
+  try {
+    m_.files.CloseFile(UnicodeFile::kAllSlots);
+  } catch (...) {
+    // nothing open, or nothing that could be closed: the process ends anyway
+  }
+  m_.desktopUser.End();
+  if (mutex_) m_.system.CloseMutex(mutex_);
+  mutex_ = 0;
+  return code < 0 ? 0 : code;
+}
+
+void UninstallerStartup::Start() {
+  m_.os.Detect();
+  ReadOwnLocation();
+  state_.switches = ParseUninstallerSwitches(ArgumentsOfProgram(m_.system.CommandLine(), state_.OwnName));
+  if (state_.switches.GetSetAcl) WriteSetAclTool();
+  if (state_.switches.InUseMode) End(RunInUseProcessing(state_, m_));
+  // That copy only serves in-use processing.
+  if (ToUpper(state_.OwnName) == L"TOVAKEXTRAPROC") End(uninstaller_exit::kDone);
+  if (!state_.switches.TempCopy) Relaunch();
+  RunCopy();
+}
+
+// The module's path, else the program of the command line; the version
+// resource, else the built-in version.
+void UninstallerStartup::ReadOwnLocation() {
+  std::wstring path = m_.system.OwnModulePath();
+  if (path.empty()) {
+    path = SplitProgramAndArguments(m_.system.CommandLine()).program;
+    if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.size() - 2);
+  }
+  PathParts parts = SplitFolderAndName(path);
+  state_.OwnPath = path;
+  state_.OwnFolder = StripTrailingBackslash(parts.folder);
+  state_.OwnName = parts.name;
+  const std::size_t extension = ToUpper(state_.OwnName).rfind(L".EXE");
+  if (extension != std::wstring::npos && extension + 4 == state_.OwnName.size()) state_.OwnName.resize(extension);
+  if (m_.files.ReadVersionResource(path)) {
+    const VersionResource& v = m_.files.LastVersion();
+    state_.VersionMajor = v.file[0], state_.VersionMinor = v.file[1], state_.VersionRevision = v.file[3];
+  } else {
+    state_.VersionMajor = builtIn_.major, state_.VersionMinor = builtIn_.minor;
+    state_.VersionRevision = builtIn_.revision;
+  }
+}
+
+// Without the tool among the resources nothing is written; Setup finds no
+// tool and reports that itself.
+void UninstallerStartup::WriteSetAclTool() {
+  state_.folders = SetUpUninstallerFolders(m_);
+  const std::wstring target = state_.folders.Temp + L"\\" + kSetAclToolName;
+  if (m_.files.FileExists(target)) {
+    m_.files.SetAttributes(target, 0);
+    m_.files.DeleteFileLong(target, true);
+  }
+  WriteOwnResource(m_.files, m_.system, kSetAclResourceId, target);
+  End(uninstaller_exit::kDone);
+}
+
+// The first instance never uninstalls: it starts its copy from a folder of
+// its own that nobody else can write, and ends.
+void UninstallerStartup::Relaunch() {
+  state_.folders = SetUpUninstallerFolders(m_);
+  const std::wstring folder = CreateRunFolder(m_.fileSystem, state_.folders.Temp, kUninstallerRunFolderPrefix);
+  if (folder.empty()) End(Failed());
+  const std::wstring copy = folder + L"\\" + state_.OwnName + L".exe";
+  m_.files.CopyFileLong(state_.OwnPath, copy, false);
+  if (!m_.files.FileExists(copy)) {
+    m_.files.RemoveFolderLong(folder, true);
+    End(Failed());
+  }
+  std::wstring line = state_.switches.Line;
+  const std::wstring beside = state_.OwnFolder + L"\\tovakun.dat";
+  if (ToUpper(line).find(L"TOVAKUN") == std::wstring::npos && m_.files.FileExists(beside)) line = beside + L" " + line;
+  state_.switches = ParseUninstallerSwitches(line);
+  state_.RelaunchPending = true;
+  try {
+    LoadQuestion();
+  } catch (const UninstallerEnded&) {
+    m_.files.DeleteFileLong(copy, true);
+    m_.files.RemoveFolderLong(folder, true);
+    throw;
+  }
+  const bool elevate = NeedsElevation();
+  m_.system.SetCurrentDirectory(folder);
+  // An unattended uninstall (an upgrade) must learn how the copy ended; an
+  // elevated copy is waited for as well.
+  const bool wait = elevate || state_.switches.AutoUninstallMode;
+  uint32_t code = 0;
+  if (m_.system.LaunchProgram(copy, line + L" /PP", folder, elevate, wait, code) != platform::kOk) {
+    m_.files.DeleteFileLong(copy, true);
+    m_.files.RemoveFolderLong(folder, true);
+    End(Failed());
+  }
+  End(state_.switches.AutoUninstallMode ? static_cast<int>(code) : uninstaller_exit::kDone);
+}
+
+// Only an install that needed an administrator asks for elevation, and only
+// from Windows Vista on.
+bool UninstallerStartup::NeedsElevation() {
+  if (!state_.facts.ADMINREQ || m_.os.Version().major < 6) return false;
+  if (!m_.os.IsNt()) return false;
+  return !m_.system.IsAdministratorsMember() || m_.system.TokenElevation() != 1;
+}
+
+void UninstallerStartup::RunCopy() {
+  const bool fromUninstall = state_.switches.RunFromUninstall;
+  if (!fromUninstall) TakeMutex();
+  m_.windows.PrepareWindows();
+  LoadQuestion();
+  if (state_.switches.AutoUninstallMode) {
+    // The first instance needs a moment to end before files are touched.
+    if (!fromUninstall) m_.system.Sleep(3000);
+    m_.windows.ProcessMessages();
+    End(m_.session.Run(state_) ? uninstaller_exit::kRefused : uninstaller_exit::kDone);
+  }
+  m_.system.Sleep(250);
+  m_.windows.ProcessMessages();
+  if (!state_.facts.ADDEDAUTORUNUNINSTALLTO.empty()) CheckPatchOrder(state_, m_);
+  Ask();
+}
+
+void UninstallerStartup::TakeMutex() {
+  bool existed = false;
+  mutex_ = m_.system.CreateOwnedMutex(kUninstallMutexName, existed);
+  if (!existed) return;
+  if (!state_.switches.AutoUninstallMode)
+    EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8), kAnotherUninstallRunningText,
+                  uninstaller_exit::kDone);
+  const uint64_t deadline = m_.system.TickCount() + kMutexWaitLimitMs;
+  while (!m_.system.WaitForMutex(mutex_, kMutexWaitStepMs)) {
+    m_.windows.ProcessMessages();
+    if (m_.system.TickCount() >= deadline) End(uninstaller_exit::kRefused);
+  }
+}
+
+// The load of UninstQuestion; it returns early for the first instance, which
+// needs only the switches and the definition file.
+void UninstallerStartup::LoadQuestion() {
+  state_.folders = SetUpUninstallerFolders(m_);
+  state_.RegistryView = m_.os.Is64BitWindows() ? platform::RegistryView::Bits32 : platform::RegistryView::Default;
+  state_.LanguageBase = ChooseUninstallerLanguage(m_, state_.facts);
+  m_.os.Detect();
+  if (state_.switches.UninstallSettingsFile.empty()) NoDefinitionPath();
+  ReadDefinition();
+  if (state_.switches.Help)
+    m_.windows.ShowHelp(kUninstallerHelpCaption,
+                        UninstallerHelpText(state_.VersionMajor, state_.VersionMinor, state_.facts.NAME));
+  if (state_.switches.Help) End(uninstaller_exit::kDone);
+  if (state_.RelaunchPending) return;
+  const bool install64 = state_.facts.Mode64Bit == 1 || state_.facts.Mode64Bit == 2;
+  if (install64 && m_.os.Is64BitWindows()) state_.RegistryView = platform::RegistryView::Bits64;
+  state_.folders.ProgramFiles = ProgramFilesOfInstall(m_, state_.folders.ProgramFiles, state_.facts.Mode64Bit);
+  state_.LanguageBase = ChooseUninstallerLanguage(m_, state_.facts);
+  Check64BitWindows(state_, m_);
+  CheckAccounts(state_, m_);
+  SetQuestionTexts();
+}
+
+// Started without a definition file, the uninstaller only says what it is for.
+void UninstallerStartup::NoDefinitionPath() {
+  if (state_.switches.AutoUninstallMode) End(uninstaller_exit::kRefused);
+  state_.TheCaptionLine = L"Tovak Setup Uninstall Module.  " + UninstallerText(state_.LanguageBase, 18);
+  m_.windows.ShowNotice(L"Tovak Setup v" + std::to_wstring(state_.VersionMajor) + L"." +
+                            std::to_wstring(state_.VersionMinor) + L" Uninstall Module",
+                        state_.TheCaptionLine);
+  ScheduleOwnExecutableDeletion(state_, m_);
+  End(uninstaller_exit::kDone);
+}
+
+void UninstallerStartup::ReadDefinition() {
+  std::wstring& path = state_.switches.UninstallSettingsFile;
+  // A path written in quotation marks names the file inside them.
+  if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
+  const DefinitionLoad load = m_.session.Load(path, state_.facts);
+  if (load == DefinitionLoad::Loaded) return;
+  const wchar_t* text = load == DefinitionLoad::SectionsMissing ? kSectionsMissingText : kInformationMissingText;
+  EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8), text, Failed());
+}
+
+void UninstallerStartup::SetQuestionTexts() {
+  const int base = state_.LanguageBase;
+  const std::wstring product = state_.facts.NAME + state_.facts.VERSION;
+  question_.caption = UninstallerText(base, 1) + L" " + product;
+  question_.label = base == 100 ? L"Are you sure you want to remove " + product + L" from your computer?"
+                                : UninstallerText(base, 2);
+  question_.yes = UninstallerText(base, 3);
+  question_.no = UninstallerText(base, 4);
+  question_.languageBase = base;
+}
+
+// Yes runs the uninstall; No (or closing the window) leaves everything as it
+// was, the definition file hidden and read-only again.
+void UninstallerStartup::Ask() {
+  if (m_.windows.AskQuestion(question_)) {
+    if (m_.session.Run(state_))
+      EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8),
+                    UninstallerText(state_.LanguageBase, 17), uninstaller_exit::kDone);
+    End(uninstaller_exit::kDone);
+  }
+  m_.files.SetAttributes(state_.switches.UninstallSettingsFile, platform::kAttrHidden | platform::kAttrReadOnly);
+  ScheduleOwnExecutableDeletion(state_, m_);
+  End(uninstaller_exit::kDone);
+}
+
+}  // namespace
+
+int RunUninstaller(UninstallerMachine& machine, const UninstallerBuiltInVersion& builtIn) {
+  return UninstallerStartup(machine, builtIn).Run();
+}
+
+// Only the copy: the first instance is the program's installed uninstaller.
+void ScheduleOwnExecutableDeletion(UninstallerState& state, UninstallerMachine& machine) {
+  if (!state.switches.TempCopy || state.KeepOwnExecutable || state.OwnPath.empty()) return;
+  Win64Redirection redirection(machine.system);
+  RestartMachine restart{machine.fileSystem, machine.os, redirection, nullptr};
+  const uint32_t platformId = machine.os.Version().platformId;
+  RegisterRestartDelete(restart, platformId, state.OwnPath);
+  const PathParts folder = SplitFolderAndName(state.OwnFolder);
+  if (ToUpper(folder.name).rfind(ToUpper(kUninstallerRunFolderPrefix), 0) == 0 &&
+      ToUpper(StripTrailingBackslash(folder.folder)) == ToUpper(state.folders.Temp))
+    RegisterRestartDelete(restart, platformId, state.OwnFolder);
+}
+
+}  // namespace tovak

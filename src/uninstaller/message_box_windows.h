@@ -1,0 +1,19 @@
+// The uninstaller's windows as plain message boxes, until its own forms
+// (the question window, Notice2) are built.
+#pragma once
+
+#include "engine/uninstaller_state.h"
+
+namespace tovak::uninstaller {
+
+class MessageBoxWindows final : public UninstallerWindows {
+ public:
+  void PrepareWindows() override;
+  void ShowNotice(const std::wstring& caption, const std::wstring& text) override;
+  bool AskQuestion(const QuestionTexts& texts) override;
+  void ShowHelp(const std::wstring& caption, const std::wstring& text) override;
+  bool ConfirmWarning(const std::wstring& caption, const std::wstring& text) override;
+  void ProcessMessages() override;
+};
+
+}  // namespace tovak::uninstaller

@@ -1,0 +1,113 @@
+// What is left after the uninstall items: leftovers, the user's choice, the folders.
+#include "engine/uninstall_remaining_files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/uninstall_machine.h"
+
+namespace tovak {
+namespace {
+
+const std::wstring kProgram = L"C:\\Program Files\\App";
+
+class RemainingFilesTest : public ::testing::Test {
+ protected:
+  RemainingFilesOptions Options(bool answer) {
+    RemainingFilesOptions options;
+    options.askRemoveFiles = [this, answer](const std::vector<std::wstring>& entries) {
+      offered.push_back(entries);
+      return answer;
+    };
+    return options;
+  }
+  UninstallMachineFixture f;
+  std::vector<std::vector<std::wstring>> offered;
+};
+
+TEST_F(RemainingFilesTest, LeftoversGoWithoutAskingAndTheFolderWithThem) {
+  f.mm.m.files.AddFile(kProgram + L"\\Thumbs.db", "t", platform::kAttrHidden);
+  f.mm.m.files.AddFile(kProgram + L"\\help\\desktop.ini", "d");
+  f.mm.m.files.AddFile(kProgram + L"\\help\\app.GID", "g");
+
+  RemoveRemainingFiles(f.state, f.machine, Options(false));
+
+  EXPECT_TRUE(offered.empty());
+  EXPECT_FALSE(f.Exists(kProgram));
+  EXPECT_TRUE(f.Exists(L"C:\\Program Files"));
+}
+
+TEST_F(RemainingFilesTest, TheUserDecidesAboutOtherFiles) {
+  for (bool remove : {false, true}) {
+    SCOPED_TRACE(remove);
+    UninstallMachineFixture g;
+    g.state.ProgramFolder = L"C:\\Vendor\\Suite\\App";
+    g.mm.m.files.AddFile(L"C:\\Vendor\\Suite\\App\\mine.txt", "user data");
+    std::vector<std::vector<std::wstring>> asked;
+    RemainingFilesOptions options;
+    options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) { return asked.push_back(entries), remove; };
+    options.removeProgramFolders = {L"C:\\Vendor\\Suite", L"C:\\Vendor"};
+
+    RemoveRemainingFiles(g.state, g.machine, options);
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::vector<std::wstring>{L"C:\\Vendor\\Suite\\App\\mine.txt"});
+    EXPECT_EQ(g.Exists(L"C:\\Vendor\\Suite\\App\\mine.txt"), !remove);
+    EXPECT_EQ(g.Exists(L"C:\\Vendor"), !remove);
+  }
+}
+
+// Auto mode asks only with "/PR"; AUTOKEEPEXTRAFILES keeps without asking.
+TEST_F(RemainingFilesTest, WhoIsAsked) {
+  struct Case {
+    bool autoMode, promptRemaining, autoKeep, asked;
+  } cases[] = {{false, false, false, true}, {false, false, true, false}, {true, false, false, false},
+               {true, true, true, true}};
+  for (const Case& c : cases) {
+    UninstallMachineFixture g;
+    g.mm.m.files.AddFile(kProgram + L"\\mine.txt", "user data");
+    int asked = 0;
+    RemainingFilesOptions options;
+    options.autoMode = c.autoMode, options.promptRemaining = c.promptRemaining, options.autoKeepExtraFiles = c.autoKeep;
+    options.askRemoveFiles = [&](const std::vector<std::wstring>&) { return ++asked, true; };
+    RemoveRemainingFiles(g.state, g.machine, options);
+    EXPECT_EQ(asked, c.asked ? 1 : 0) << c.autoMode << c.promptRemaining << c.autoKeep;
+    EXPECT_EQ(g.Exists(kProgram + L"\\mine.txt"), !c.asked);
+  }
+}
+
+// A folder that was there before the install keeps what the install did not
+// put there; a program folder no uninstall may clear is not even listed.
+TEST_F(RemainingFilesTest, FoldersThatWereThereBeforeKeepTheirFiles) {
+  f.mm.m.files.AddFile(kProgram + L"\\mine.txt", "user data");
+  f.mm.m.files.AddFile(kProgram + L"\\Thumbs.db", "t");
+  RemainingFilesOptions options = Options(true);
+  options.removeProgramFolder = false;
+  RemoveRemainingFiles(f.state, f.machine, options);
+  EXPECT_TRUE(offered.empty());
+  EXPECT_TRUE(f.Exists(kProgram + L"\\mine.txt"));
+  EXPECT_TRUE(f.Exists(kProgram + L"\\Thumbs.db"));
+
+  f.state.ProgramFolder = L"C:\\Users\\user\\Documents";
+  f.mm.m.files.AddFile(L"C:\\Users\\user\\Documents\\letter.doc", "user data");
+  RemoveRemainingFiles(f.state, f.machine, Options(true));
+  EXPECT_TRUE(f.Exists(L"C:\\Users\\user\\Documents\\letter.doc"));
+  EXPECT_TRUE(f.Exists(L"C:\\Users\\user\\Documents"));
+}
+
+TEST_F(RemainingFilesTest, WhatWaitsForTheRestartIsNotOfferedAndWhatIsInUseIsScheduled) {
+  f.mm.m.files.AddFile(kProgram + L"\\pending.dll", "p");
+  f.mm.m.files.AddFile(kProgram + L"\\held.txt", "h");
+  f.state.RestartList.push_back(kProgram + L"\\pending.dll");
+  f.mm.m.files.HoldOpen(kProgram + L"\\held.txt");
+
+  RemoveRemainingFiles(f.state, f.machine, Options(true));
+
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0], std::vector<std::wstring>{kProgram + L"\\held.txt"});
+  EXPECT_GE(f.state.RestartState, 1);
+  f.mm.m.files.Restart();
+  EXPECT_FALSE(f.Exists(kProgram + L"\\held.txt"));
+}
+
+}  // namespace
+}  // namespace tovak

@@ -1,0 +1,707 @@
+#include "engine/uninstaller_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/uninstaller_text.h"
+#include "engine/uninstaller_account_checks.h"
+#include "engine/uninstaller_environment.h"
+#include "engine/uninstaller_in_use.h"
+#include "engine/uninstaller_patch_order.h"
+#include "platform/memory/memory_system.h"
+
+namespace tovak {
+namespace {
+
+using platform::MachineBitness;
+
+const wchar_t kProgramFolder[] = L"C:\\Program Files (x86)\\Demo";
+const wchar_t kUninstaller[] = L"C:\\Program Files (x86)\\Demo\\Uninstall-Demo.exe";
+const wchar_t kDefinition[] = L"C:\\Program Files (x86)\\Demo\\Tovakun.dat";
+const wchar_t kTemp[] = L"C:\\Users\\user\\AppData\\Local\\Temp";
+
+struct FakeWindows : UninstallerWindows {
+  std::vector<std::wstring> shown;
+  bool answerYes = true, warningYes = true;
+  QuestionTexts asked;
+  void PrepareWindows() override { shown.push_back(L"prepare"); }
+  void ShowNotice(const std::wstring& caption, const std::wstring& text) override {
+    shown.push_back(L"notice " + caption + L": " + text);
+  }
+  bool AskQuestion(const QuestionTexts& texts) override {
+    asked = texts;
+    shown.push_back(L"question");
+    return answerYes;
+  }
+  void ShowHelp(const std::wstring& caption, const std::wstring&) override { shown.push_back(L"help " + caption); }
+  bool ConfirmWarning(const std::wstring& caption, const std::wstring&) override {
+    shown.push_back(L"warning " + caption);
+    return warningYes;
+  }
+  void ProcessMessages() override {}
+  // Every window but the preparation, which shows nothing.
+  std::vector<std::wstring> Windows() const {
+    std::vector<std::wstring> out;
+    for (const std::wstring& s : shown)
+      if (s != L"prepare") out.push_back(s);
+    return out;
+  }
+};
+
+struct FakeSession : UninstallSession {
+  platform::MemorySystem* system = nullptr;
+  DefinitionLoad outcome = DefinitionLoad::Loaded;
+  UninstallDefinitionFacts facts;
+  std::vector<std::wstring> loaded;
+  int runs = 0;
+  bool fail = false;
+  bool mutexHeldDuringRun = false;
+  UninstallerState seen;
+  DefinitionLoad Load(const std::wstring& path, UninstallDefinitionFacts& out) override {
+    loaded.push_back(path);
+    out = facts;
+    return outcome;
+  }
+  bool Run(UninstallerState& state) override {
+    ++runs;
+    seen = state;
+    mutexHeldDuringRun = system->MutexOwned(kUninstallMutexName);
+    return fail;
+  }
+};
+
+struct FakeDesktopUser : DesktopUser {
+  bool answers = true;
+  DesktopUserInfo info;
+  std::wstring current = L"PC\\admin";
+  bool usable = false;
+  int prepared = 0, ended = 0;
+  bool Query(DesktopUserInfo& out) override {
+    out = info;
+    return answers;
+  }
+  std::wstring CurrentUserName() override { return current; }
+  bool PrepareActingAs() override {
+    ++prepared;
+    return usable;
+  }
+  void End() override { ++ended; }
+};
+
+struct FakeTasks : HelperTaskRemover {
+  std::vector<std::wstring> calls;
+  bool refuseWhileRunning = true;
+  bool DeleteTask(const std::wstring& name, bool stopFirst) override {
+    calls.push_back(name + (stopFirst ? L" stopped" : L""));
+    return stopFirst || !refuseWhileRunning;
+  }
+};
+
+WindowsVersion Windows(uint32_t major, uint32_t minor, uint32_t build) {
+  WindowsVersion v;
+  v.major = major, v.minor = minor, v.build = build, v.platformId = 2;
+  return v;
+}
+
+class UninstallerStartupTest : public ::testing::Test {
+ protected:
+  UninstallerStartupTest() {
+    m.system.SetVersion(Windows(10, 0, 19045));
+    m.system.SetBitness(MachineBitness::Windows64Process32);
+    m.system.SetEnvironment(L"TEMP", kTemp);
+    m.system.SetSpecialFolder(0x26, L"C:\\Program Files (x86)");
+    m.files.AddFolder(kTemp);
+    m.files.AddFolder(L"C:\\Program Files");
+    m.files.AddFolder(L"C:\\Windows\\SysWOW64");
+    m.files.AddFile(kUninstaller, "MZ uninstaller");
+    m.files.AddFile(kDefinition, "definition");
+    m.system.SetOwnModulePath(kUninstaller);
+    session.system = &m.system;
+    session.facts.NAME = L"Demo App";
+    session.facts.VERSION = L" 1.0";
+    files.SetLongPathMode(true);
+  }
+
+  int Run(const std::wstring& arguments, const std::wstring& program = kUninstaller) {
+    m.system.SetCommandLine(L"\"" + program + L"\" " + arguments);
+    return RunUninstaller(machine, {1, 2, 3});
+  }
+  // The temporary copy, as the first instance starts it.
+  int RunCopy(const std::wstring& switches = L"") {
+    return Run(std::wstring(kDefinition) + switches + L" /PP");
+  }
+  bool Scheduled(const std::wstring& path) const {
+    for (const platform::PendingRename& r : m.files.PendingRenames())
+      if (r.target.empty() && r.source.find(path) != std::wstring::npos) return true;
+    return false;
+  }
+
+  platform::MemoryMachine m;
+  UnicodeFile files{{m.files, m.system, m.registry}};
+  OSInfoReboot os{m.system};
+  FakeWindows windows;
+  FakeSession session;
+  FakeDesktopUser desktop;
+  FakeTasks tasks;
+  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, session, desktop, &tasks};
+};
+
+// ---- the first instance ----
+
+TEST_F(UninstallerStartupTest, FirstInstanceStartsItsCopyFromAFolderOnlyItsUserCanWrite) {
+  EXPECT_EQ(Run(kDefinition), 0);
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
+  const auto& copy = m.system.LaunchedPrograms()[0];
+  const std::wstring folder = copy.program.substr(0, copy.program.rfind(L'\\'));
+  EXPECT_EQ(folder.rfind(std::wstring(kTemp) + L"\\TovakUninstall-", 0), 0u) << folder;
+  EXPECT_GT(folder.size(), std::wstring(kTemp).size() + 16 + 30);  // a long random part
+  EXPECT_EQ(copy.program, folder + L"\\Uninstall-Demo.exe");
+  EXPECT_TRUE(m.files.Protection(folder) == platform::ProtectedAccess::OwnerAdminsSystemOnly);
+  EXPECT_TRUE(files.FileExists(copy.program));
+  EXPECT_EQ(copy.arguments, std::wstring(kDefinition) + L" /PP");
+  EXPECT_EQ(copy.workingFolder, folder);
+  EXPECT_EQ(m.system.CurrentDirectory(), folder);
+  EXPECT_FALSE(copy.elevated);
+  EXPECT_FALSE(copy.waited);
+  // It read the definition file, but took no mutex, asked nothing, removed nothing.
+  EXPECT_EQ(session.loaded, std::vector<std::wstring>{kDefinition});
+  EXPECT_EQ(session.runs, 0);
+  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_TRUE(windows.Windows().empty());
+}
+
+TEST_F(UninstallerStartupTest, AutoFirstInstanceWaitsAndEndsWithItsCopysExitCode) {
+  m.system.SetLaunchExitCode(2);
+  EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO /NS /NR"), 2);
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
+  EXPECT_TRUE(m.system.LaunchedPrograms()[0].waited);
+  EXPECT_EQ(m.system.LaunchedPrograms()[0].arguments, std::wstring(kDefinition) + L" /AUTO /NS /NR /PP");
+
+  m.system.SetLaunchExitCode(0xFFFFFFFFu);  // negative codes end as 0
+  EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 0);
+}
+
+TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItsCopyElevatedAndWaits) {
+  session.facts.ADMINREQ = true;
+  m.system.SetAdministrator(true, 0);
+  EXPECT_EQ(Run(kDefinition), 0);
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
+  EXPECT_TRUE(m.system.LaunchedPrograms()[0].elevated);
+  EXPECT_TRUE(m.system.LaunchedPrograms()[0].waited);
+
+  m.system.SetAdministrator(true, 1);  // already elevated
+  Run(kDefinition);
+  EXPECT_FALSE(m.system.LaunchedPrograms()[1].elevated);
+
+  m.system.SetVersion(Windows(5, 1, 2600));  // no elevation before Windows Vista
+  m.system.SetAdministrator(false, 2);
+  Run(kDefinition);
+  EXPECT_FALSE(m.system.LaunchedPrograms()[2].elevated);
+}
+
+TEST_F(UninstallerStartupTest, LineWithoutTheDefinitionFileGetsTheOneBesideTheUninstaller) {
+  m.files.AddFile(std::wstring(kProgramFolder) + L"\\tovakun.dat", "definition");
+  Run(L"/AUTO");
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
+  EXPECT_EQ(m.system.LaunchedPrograms()[0].arguments, std::wstring(kProgramFolder) + L"\\tovakun.dat /AUTO /PP");
+  EXPECT_EQ(session.loaded, std::vector<std::wstring>{std::wstring(kProgramFolder) + L"\\tovakun.dat"});
+}
+
+TEST_F(UninstallerStartupTest, CopyThatCannotBeMadeEndsBeforeAnythingStarts) {
+  m.files.RemoveFolder(kTemp);
+  EXPECT_EQ(Run(kDefinition), 0);
+  EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 2);  // an upgrade must learn of it
+  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(session.loaded.empty());
+}
+
+TEST_F(UninstallerStartupTest, WithoutADefinitionPathItOnlySaysWhatItIsFor) {
+  m.files.Delete(kDefinition);  // else the one beside the uninstaller is taken
+  EXPECT_EQ(Run(L""), 0);
+  ASSERT_EQ(windows.Windows().size(), 1u);
+  EXPECT_EQ(windows.Windows()[0], L"notice Tovak Setup v1.2 Uninstall Module: Tovak Setup Uninstall Module.  " +
+                                      UninstallerText(100, 18));
+  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(session.loaded.empty());
+  // The installed uninstaller is not the temporary copy: it stays, and so
+  // does nothing of the copy it had made.
+  EXPECT_TRUE(m.files.PendingRenames().empty());
+  std::vector<platform::FindEntry> left;
+  m.files.FindFiles(std::wstring(kTemp) + L"\\*.*", left);
+  for (const auto& e : left) EXPECT_NE(e.name.rfind(L"TovakUninstall-", 0), 0u) << e.name;
+
+  windows.shown.clear();
+  EXPECT_EQ(Run(L"/AUTO"), 2);
+  EXPECT_TRUE(windows.Windows().empty());
+}
+
+TEST_F(UninstallerStartupTest, ExtraProcessingCopyWithoutItsFolderEndsAtOnce) {
+  const std::wstring extra = std::wstring(kTemp) + L"\\TovakExtraProc.exe";
+  m.files.AddFile(extra, "MZ");
+  m.system.SetOwnModulePath(extra);
+  EXPECT_EQ(Run(kDefinition, extra), 0);
+  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(session.loaded.empty());
+  EXPECT_TRUE(windows.shown.empty());
+}
+
+TEST_F(UninstallerStartupTest, HelpIsShownAfterTheDefinitionFileWasRead) {
+  EXPECT_EQ(Run(std::wstring(kDefinition) + L" /?"), 0);
+  EXPECT_EQ(session.loaded.size(), 1u);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"help Uninstaller Command-Line Help"});
+  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+}
+
+// ---- the temporary copy ----
+
+TEST_F(UninstallerStartupTest, CopyAsksAndUninstallsHoldingTheMutex) {
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"question"});
+  EXPECT_EQ(windows.asked.caption, L"Uninstall Demo App 1.0");
+  EXPECT_EQ(windows.asked.label, L"Are you sure you want to remove Demo App 1.0 from your computer?");
+  EXPECT_EQ(windows.asked.yes, L"Yes");
+  EXPECT_EQ(windows.asked.no, L"No");
+  EXPECT_EQ(session.runs, 1);
+  EXPECT_TRUE(session.mutexHeldDuringRun);
+  EXPECT_EQ(session.seen.switches.UninstallSettingsFile, kDefinition);
+  // The exit routine released and closed it, and ended any impersonation.
+  EXPECT_FALSE(m.system.MutexOwned(kUninstallMutexName));
+  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_EQ(desktop.ended, 1);
+}
+
+TEST_F(UninstallerStartupTest, NoLeavesTheProgramAndSchedulesTheCopyAndItsFolder) {
+  const std::wstring folder = std::wstring(kTemp) + L"\\TovakUninstall-0123456789abcdef0123456789abcdef";
+  const std::wstring copy = folder + L"\\Uninstall-Demo.exe";
+  m.files.AddFile(copy, "MZ");
+  m.system.SetOwnModulePath(copy);
+  windows.answerYes = false;
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(session.runs, 0);
+  platform::FileAttributeData data;
+  m.files.GetAttributes(kDefinition, data);
+  EXPECT_EQ(data.attributes & (platform::kAttrHidden | platform::kAttrReadOnly),
+            platform::kAttrHidden | platform::kAttrReadOnly);
+  ASSERT_EQ(m.files.PendingRenames().size(), 2u);
+  EXPECT_TRUE(Scheduled(L"Uninstall-Demo.exe"));
+  EXPECT_EQ(m.files.PendingRenames()[1].source.substr(m.files.PendingRenames()[1].source.rfind(L'\\')),
+            L"\\TovakUninstall-0123456789abcdef0123456789abcdef");
+}
+
+TEST_F(UninstallerStartupTest, SecondUninstallWhileOneRuns) {
+  m.system.HoldMutexElsewhere(kUninstallMutexName);
+  EXPECT_EQ(RunCopy(), 0);  // interactive: told, and ends
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"notice Notice: " + std::wstring(kAnotherUninstallRunningText)});
+  EXPECT_TRUE(session.loaded.empty());
+  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+
+  // Auto mode waits for it, and runs once the other uninstall has ended.
+  windows.shown.clear();
+  m.system.HoldMutexElsewhere(kUninstallMutexName, m.system.TickCount() + 5000);
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_EQ(session.runs, 1);
+  EXPECT_TRUE(session.mutexHeldDuringRun);
+
+  // ... but not for ever.
+  m.system.HoldMutexElsewhere(kUninstallMutexName);
+  const uint64_t start = m.system.TickCount();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+  EXPECT_GE(m.system.TickCount() - start, kMutexWaitLimitMs);
+  EXPECT_LT(m.system.TickCount() - start, kMutexWaitLimitMs + 1000);
+  EXPECT_EQ(session.runs, 1);
+  EXPECT_TRUE(windows.Windows().empty());
+  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+}
+
+TEST_F(UninstallerStartupTest, AutoCopyWaitsForTheFirstInstanceUnlessStartedByAnUninstall) {
+  uint64_t start = m.system.TickCount();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_GE(m.system.TickCount() - start, 3000u);
+  EXPECT_EQ(session.runs, 1);
+  EXPECT_TRUE(windows.Windows().empty());
+
+  m.system.HoldMutexElsewhere(kUninstallMutexName);  // held by the uninstall that started it
+  start = m.system.TickCount();
+  EXPECT_EQ(RunCopy(L" /AUTO /RUNFROMUN"), 0);
+  EXPECT_LT(m.system.TickCount() - start, 3000u);
+  EXPECT_EQ(session.runs, 2);
+  EXPECT_FALSE(session.mutexHeldDuringRun);
+}
+
+TEST_F(UninstallerStartupTest, DefinitionFileThatCannotBeUsed) {
+  const struct {
+    DefinitionLoad outcome;
+    const wchar_t* start;
+  } cases[] = {
+      {DefinitionLoad::SectionsMissing, L"notice Notice: Uninstall Error: The Uninstall definition file for your "
+                                        L"program is missing the <PROGRAMINFO> and/or <UNINSTALLFILES> sections."},
+      {DefinitionLoad::InformationMissing, L"notice Notice: Uninstall Error: The Uninstall definition file for the "
+                                           L"program is missing some of the information needed to uninstall it."},
+  };
+  for (const auto& c : cases) {
+    session.outcome = c.outcome;
+    windows.shown.clear();
+    EXPECT_EQ(RunCopy(), 0);
+    ASSERT_EQ(windows.Windows().size(), 1u);
+    EXPECT_EQ(windows.Windows()[0].rfind(c.start, 0), 0u) << windows.Windows()[0];
+    windows.shown.clear();
+    EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+    EXPECT_TRUE(windows.Windows().empty());
+  }
+  EXPECT_EQ(session.runs, 0);
+}
+
+TEST_F(UninstallerStartupTest, FailedUninstall) {
+  session.fail = true;
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows().back(), L"notice Notice: " + UninstallerText(100, 17));
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+  EXPECT_TRUE(windows.Windows().empty());
+}
+
+TEST_F(UninstallerStartupTest, OtherLanguagesAskWithTheirText) {
+  m.system.SetLanguageId(0x40C);  // French
+  RunCopy();
+  EXPECT_EQ(windows.asked.languageBase, 200);
+  EXPECT_EQ(windows.asked.label, UninstallerText(200, 2));
+}
+
+// ---- the checks before the question ----
+
+TEST_F(UninstallerStartupTest, SixtyFourBitInstallNeedsSixtyFourBitWindows) {
+  session.facts.Mode64Bit = 1;
+  m.system.SetBitness(MachineBitness::Windows32);
+  EXPECT_EQ(RunCopy(), 2);
+  EXPECT_EQ(windows.Windows(),
+            std::vector<std::wstring>{L"notice Error: 64-bit OS required: " + std::wstring(kNeeds64BitText)});
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+  EXPECT_TRUE(windows.Windows().empty());
+  EXPECT_EQ(session.runs, 0);
+
+  m.system.SetBitness(MachineBitness::Windows64Process32);
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_EQ(session.seen.RegistryView, platform::RegistryView::Bits64);
+}
+
+TEST_F(UninstallerStartupTest, AdministratorRightsAndElevation) {
+  const std::wstring refusal = L"notice Error: Administrator Required: " + std::wstring(kAdministratorRequiredText);
+  session.facts.ADMINREQ = true;
+  m.system.SetAdministrator(false, 0);
+  EXPECT_EQ(RunCopy(), 2);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{refusal});
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+  EXPECT_TRUE(windows.Windows().empty());
+
+  session.facts.ADMINREQ = false;
+  session.facts.ADMREQTHREAD = true;
+  m.system.SetAdministrator(true, 0);
+  EXPECT_EQ(RunCopy(L" /AUTO"), 2);
+  m.system.SetAdministrator(true, 2);  // unknown: Program Files can be written, so elevated
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_EQ(session.runs, 1);
+}
+
+TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminInstall) {
+  desktop.info = {true, L"PC\\alice", 0};
+  const std::wstring refusal =
+      L"notice Error: Administrator Not Allowed: " + std::wstring(kAdministratorNotAllowedText);
+  EXPECT_EQ(RunCopy(), 2);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{refusal});
+  EXPECT_EQ(desktop.prepared, 1);
+  // Auto mode goes on without a window.
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_TRUE(windows.Windows().empty());
+  EXPECT_EQ(session.runs, 1);
+  // Acting as the desktop user works: no refusal, and the exit routine ends it.
+  desktop.usable = true;
+  desktop.ended = 0;
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_TRUE(session.seen.ActingAsDesktopUser);
+  EXPECT_EQ(desktop.ended, 1);
+  // The same user under another spelling is no other user.
+  desktop.usable = false;
+  desktop.info = {true, L"pc\\ADMIN", 0};
+  EXPECT_EQ(RunCopy(), 0);
+  // Windows XP refuses without trying to act as that user.
+  desktop.info = {true, L"PC\\alice", 0};
+  desktop.prepared = 0;
+  m.system.SetVersion(Windows(5, 1, 2600));
+  EXPECT_EQ(RunCopy(), 2);
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_EQ(desktop.prepared, 0);
+}
+
+TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
+  DesktopUser unknown;
+  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, session, unknown, nullptr};
+  m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
+  EXPECT_EQ(RunUninstaller(plain, {1, 2, 3}), 0);
+  EXPECT_EQ(session.runs, 1);
+}
+
+TEST_F(UninstallerStartupTest, WarningAboutAnInstallByAnotherUser) {
+  session.facts.ADMINREQ = true;
+  session.facts.ImpersonatingAclLine = true;
+  session.facts.LOGGEDON_USER_ACCOUNT = L"PC\\alice";
+  desktop.info = {true, L"PC\\bob", 1};
+  windows.warningYes = false;
+  EXPECT_EQ(RunCopy(), 2);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"warning Warning!"});
+  windows.shown.clear();
+  windows.warningYes = true;
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows(), (std::vector<std::wstring>{L"warning Warning!", L"question"}));
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);  // never in auto mode
+  EXPECT_TRUE(windows.Windows().empty());
+  session.facts.LOGGEDON_USER_ACCOUNT = L" pc\\BOB ";
+  windows.shown.clear();
+  RunCopy();
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"question"});
+}
+
+// ---- the patch-order check ----
+
+class PatchOrderTest : public UninstallerStartupTest {
+ protected:
+  PatchOrderTest() {
+    session.facts.ADDEDAUTORUNUNINSTALLTO = kMain;
+    session.facts.NAME = L"Demo Patch 2";
+    session.facts.VERSION = L" 1.2";
+  }
+  void MainLists(const std::string& newest) {
+    m.files.AddFile(kMain, "<PROGRAMINFO>\r\nNAME: Demo App\r\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n\r\n" + newest +
+                               "\r\nC:\\Apps\\Demo\\P1\\Uninstall-P1.exe C:\\Apps\\Demo\\P1\\Tovakun.dat /AUTO\r\n"
+                               "</RUNPROGRAMS>\r\n");
+  }
+  static constexpr const wchar_t* kMain = L"C:\\Apps\\Demo\\Tovakun.dat";
+};
+
+TEST_F(PatchOrderTest, OnlyTheNewestPatchMayBeRemoved) {
+  MainLists("C:\\Uninstall-P2.exe C:\\Program Files (x86)\\Demo\\TOVAKUN.DAT /AUTO");
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"question"});
+
+  m.files.AddFile(L"C:\\Apps\\Demo\\P3\\Tovakun.dat", "<PROGRAMINFO>\r\nNAME: Demo Patch 3\r\nVERSION: 1.3\r\n</PROGRAMINFO>\r\n");
+  MainLists("C:\\Apps\\Demo\\P3\\Uninstall-P3.exe C:\\Apps\\Demo\\P3\\Tovakun.dat /AUTO");
+  windows.shown.clear();
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows(),
+            std::vector<std::wstring>{L"notice Notice: " + std::wstring(kPatchBlockedByNamedText) + L"Demo Patch 3 1.3"});
+  platform::FileAttributeData data;
+  m.files.GetAttributes(kDefinition, data);
+  EXPECT_TRUE(data.attributes & platform::kAttrHidden);
+  EXPECT_EQ(session.runs, 1);  // the newest patch's uninstall alone
+
+  const struct {
+    std::string newest;
+    const wchar_t* text;
+  } blocked[] = {
+      {"C:\\Apps\\Demo\\P3\\Uninstall-P3.com C:\\Apps\\Demo\\P3\\Tovakun.dat /AUTO", kPatchBlockedByUnnamedText},
+      {"C:\\Apps\\Demo\\P3\\Uninstall-P3.exe C:\\Apps\\Demo\\P3\\Tovakun.dat", kPatchBlockedByUnnamedText},
+  };
+  for (const auto& c : blocked) {
+    MainLists(c.newest);
+    windows.shown.clear();
+    EXPECT_EQ(RunCopy(), 0);
+    EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"notice Notice: " + std::wstring(c.text)});
+  }
+}
+
+TEST_F(PatchOrderTest, PatchWhoseSuccessorIsGoneLosesItsEntry) {
+  MainLists("C:\\Apps\\Demo\\P3\\Uninstall-P3.exe C:\\Apps\\Demo\\P3\\Tovakun.dat /AUTO");
+  const platform::RegistryKey entry{platform::RegistryRoot::LocalMachine,
+                                    L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Demo Patch 2 1.2",
+                                    platform::RegistryView::Bits32};
+  bool created = false;
+  m.registry.CreateKey(entry, created);
+  m.registry.SetValue(entry, L"UninstallString",
+                      TextValue(std::wstring(kUninstaller) + L" " + kDefinition));
+  m.registry.SetValue(entry, L"DisplayName", TextValue(L"Demo Patch 2 1.2"));
+  EXPECT_EQ(RunCopy(), 0);
+  EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"notice Notice: " + std::wstring(kPatchBlockedForGoodText)});
+  EXPECT_EQ(m.registry.OpenKey(entry), platform::kErrorFileNotFound);
+}
+
+// ---- the machine around it ----
+
+TEST_F(UninstallerStartupTest, FoldersFallBackToFixedOnes) {
+  for (int csidl : {0x14, 0x23, 0x24, 0x25}) m.system.SetSpecialFolder(csidl, L"");
+  m.system.SetWindowsDirectories(L"", L"");
+  m.system.SetEnvironment(L"TEMP", L"");
+  os.Detect();
+  UninstallerFolders f = SetUpUninstallerFolders(machine);
+  EXPECT_EQ(f.Windows, L"C:\\WINDOWS");
+  EXPECT_EQ(f.System, L"C:\\WINDOWS\\SYSTEM");
+  EXPECT_EQ(f.Fonts, L"C:\\WINDOWS\\Fonts");
+  EXPECT_EQ(f.Temp, L"C:\\WINDOWS\\TEMP");
+  EXPECT_EQ(f.CommonAppData, L"C:\\ProgramData");
+  m.system.SetVersion(Windows(5, 1, 2600));
+  os.Detect();
+  EXPECT_EQ(SetUpUninstallerFolders(machine).CommonAppData, L"C:\\Documents and Settings\\All Users\\Application Data");
+
+  m.system.SetWindowsDirectories(L"D:\\WIN", L"D:\\WIN\\system32");
+  f = SetUpUninstallerFolders(machine);
+  EXPECT_EQ(f.Windows, L"D:\\WIN");
+  EXPECT_EQ(f.System, L"D:\\WIN\\system32");
+}
+
+TEST_F(UninstallerStartupTest, NativeProgramFilesOfASixtyFourBitInstall) {
+  const std::wstring x86 = L"C:\\Program Files (x86)";
+  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 0), x86);
+  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 1), L"C:\\Program Files");  // the folder before "(x86)"
+  bool created = false;
+  const platform::RegistryKey key{platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                  platform::RegistryView::Bits64};
+  m.registry.CreateKey(key, created);
+  m.registry.SetValue(key, L"ProgramFilesDir", TextValue(L"D:\\Programs"));
+  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 2), L"D:\\Programs");
+}
+
+TEST(UninstallerLanguage, BaseFromDiagnosticsSystemLanguageOrDefinition) {
+  const struct {
+    const wchar_t* diag;
+    int language, langId, base;
+  } cases[] = {
+      {L"lang", 800, 0x40C, 800},  // UNINSTDIAG "LANG": as stored
+      {L"", 800, 0x40C, 200},      // the system's language first
+      {L"", 0, 0x411, 800},        {L"", 0, 0x419, 1200},   {L"", 0, 0x404, 1000},
+      {L"", 0, 0x804, 1100},       {L"", 0, 0x0C04, 1000},  {L"", 0, 0x1004, 1100},
+      {L"", 700, 0x41F, 700},      // Turkish: none of the twelve, the definition's language
+      {L"", 0, 0x41F, 100},        {L"", 0, 0, 100},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UninstallerLanguageBase(c.diag, c.language, c.langId), c.base) << c.langId;
+  EXPECT_EQ(LocaleValueToLangId(L"00000407"), 0x407);
+  EXPECT_EQ(LocaleValueToLangId(L"0000040C"), 0x40);  // the letters end the number
+  EXPECT_EQ(LocaleValueToLangId(L"none"), 0);
+}
+
+TEST_F(UninstallerStartupTest, LocaleDecidesWhenTheSystemLanguageIsUnknown) {
+  m.system.SetLanguageId(0);
+  bool created = false;
+  const platform::RegistryKey defaults{platform::RegistryRoot::Users, L".DEFAULT\\Control Panel\\International"};
+  const platform::RegistryKey user{platform::RegistryRoot::CurrentUser, L"Control Panel\\Desktop"};
+  m.registry.CreateKey(defaults, created);
+  m.registry.SetValue(defaults, L"Locale", TextValue(L"00000410"));
+  EXPECT_EQ(ChooseUninstallerLanguage(machine, {}), 500);
+  m.registry.CreateKey(user, created);
+  m.registry.SetValue(user, L"ResourceLocale", TextValue(L"00000419"));
+  EXPECT_EQ(ChooseUninstallerLanguage(machine, {}), 1200);
+}
+
+TEST_F(UninstallerStartupTest, GetSetAclWritesTheToolItCarries) {
+  const std::wstring tool = std::wstring(kTemp) + L"\\Tovak-SetACL.exe";
+  m.files.AddFile(tool, "old tool", platform::kAttrReadOnly);
+  EXPECT_EQ(Run(L"/GETSETACL"), 0);
+  EXPECT_FALSE(files.FileExists(tool));  // not carried: nothing written
+  m.system.SetResource(L"#10", kSetAclResourceId, "MZ the tool");
+  EXPECT_EQ(Run(L"/GETSETACL"), 0);
+  EXPECT_EQ(files.FileSize(tool), 11);
+  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(windows.shown.empty());
+}
+
+// ---- in-use processing at the next logon ----
+
+class InUseProcessingTest : public UninstallerStartupTest {
+ protected:
+  InUseProcessingTest() {
+    m.files.AddFolder(kBase);
+    m.files.CreateProtectedFolder(std::wstring(kBase) + L"\\Tovak Setup Installer Platform",
+                                  platform::ProtectedAccess::AdminsSystemFullUsersRead);
+    m.files.CreateFolder(std::wstring(kBase) + L"\\Tovak Setup Installer Platform\\InUseProcessing");
+    m.files.CreateFolder(kFolder);
+    m.files.AddFile(kExtra, "MZ");
+    m.system.SetOwnModulePath(kExtra);
+    m.files.AddFile(L"C:\\Apps\\Demo\\comp.dll", "MZ");
+    m.system.SetSelfRegistering(L"C:\\Apps\\Demo\\comp.dll");
+    m.files.SetRedirectionDisabled(true);  // the 64-bit system folder
+    m.files.AddFile(L"C:\\Windows\\system32\\regsvr32.exe", "MZ");
+    m.files.SetRedirectionDisabled(false);
+  }
+  void WriteList(const std::wstring& lines, bool protect = true) {
+    files.WriteWholeFile(kList, std::wstring(kBase) + L"\r\nUninstall-Demo\r\n" + lines, kCpUtf8, true);
+    if (protect) m.files.SetProtection(kList, platform::ProtectedAccess::AdminsSystemFullUsersRead);
+  }
+  int RunInUse(const std::wstring& task = L"/WTS1 ") {
+    return Run(task + L"/PROCREG:" + kFolder, kExtra);
+  }
+  static constexpr const wchar_t* kBase = L"C:\\ProgramData";
+  static constexpr const wchar_t* kFolder = L"C:\\ProgramData\\Tovak Setup Installer Platform\\InUseProcessing\\1";
+  static constexpr const wchar_t* kList =
+      L"C:\\ProgramData\\Tovak Setup Installer Platform\\InUseProcessing\\1\\TOVAKregisf.dat";
+  static constexpr const wchar_t* kExtra =
+      L"C:\\ProgramData\\Tovak Setup Installer Platform\\InUseProcessing\\1\\TovakExtraProc.exe";
+};
+
+TEST_F(InUseProcessingTest, RegistersDeletesInsideItsFolderAndCleansUp) {
+  const std::wstring leftover = std::wstring(kFolder) + L"\\tovakprocorig1.dat";
+  m.files.AddFile(leftover, "old");
+  m.files.AddFile(L"C:\\Apps\\Demo\\keep.txt", "user data");
+  WriteList(L"C:\\Apps\\Demo\\comp.dll<YESREG>\r\nC:\\Apps\\Demo\\other.dll<NOREG>\r\nDELETE: " + leftover +
+            L"\r\nDELETE: C:\\Apps\\Demo\\keep.txt\r\nDELETE: " + kFolder + L"\\..\\..\\..\\..\\Apps\\Demo\\keep.txt\r\n");
+  EXPECT_EQ(RunInUse(), 0);
+  ASSERT_EQ(m.system.ComponentCalls().size(), 1u);
+  EXPECT_EQ(m.system.ComponentCalls()[0].path, L"C:\\Apps\\Demo\\comp.dll");
+  EXPECT_FALSE(files.FileExists(leftover));
+  EXPECT_TRUE(files.FileExists(L"C:\\Apps\\Demo\\keep.txt"));  // outside the processing folder
+  EXPECT_FALSE(files.FileExists(kList));
+  // Only the helper itself is left: it and its folder go at the restart, and
+  // so do the fixed folders that hold nothing else.
+  ASSERT_EQ(m.files.PendingRenames().size(), 4u);
+  EXPECT_TRUE(Scheduled(L"\\InUseProcessing\\1\\TovakExtraProc.exe"));
+  EXPECT_TRUE(Scheduled(L"\\InUseProcessing\\1"));
+  EXPECT_TRUE(Scheduled(L"\\Tovak Setup Installer Platform\\InUseProcessing"));
+  EXPECT_TRUE(Scheduled(L"C:\\ProgramData\\Tovak Setup Installer Platform"));
+  EXPECT_EQ(tasks.calls, (std::vector<std::wstring>{
+                             L"Tovak Setup Installer Helper for Uninstall-Demo-2",
+                             L"Tovak Setup Installer Helper for Uninstall-Demo-2 stopped",
+                             L"Tovak Setup Installer Helper for Uninstall-Demo-1",
+                             L"Tovak Setup Installer Helper for Uninstall-Demo-1 stopped"}));
+  EXPECT_TRUE(windows.shown.empty());
+}
+
+TEST_F(InUseProcessingTest, SixtyFourBitFilesUseTheSystemRegistrationTool) {
+  WriteList(L"C:\\Apps\\Demo\\comp64.dll<64BIT><YESREG>\r\n");
+  tasks.refuseWhileRunning = false;
+  EXPECT_EQ(RunInUse(L"/WTS2 "), 0);
+  ASSERT_EQ(m.system.StartedPrograms().size(), 1u);
+  EXPECT_EQ(m.system.StartedPrograms()[0].arguments, L"/s \"C:\\Apps\\Demo\\comp64.dll\"");
+  EXPECT_FALSE(m.system.RedirectionDisabled());  // put back
+  EXPECT_EQ(tasks.calls, (std::vector<std::wstring>{L"Tovak Setup Installer Helper for Uninstall-Demo-1",
+                                                    L"Tovak Setup Installer Helper for Uninstall-Demo-2"}));
+}
+
+TEST_F(InUseProcessingTest, ListThatOthersCouldWriteIsNotObeyed) {
+  const std::wstring leftover = std::wstring(kFolder) + L"\\tovakprocorig1.dat";
+  m.files.AddFile(leftover, "old");
+  WriteList(L"C:\\Apps\\Demo\\comp.dll\r\nDELETE: " + leftover + L"\r\n", false);  // the file: a user's
+  EXPECT_EQ(RunInUse(), 0);
+  m.files.SetProtection(kList, platform::ProtectedAccess::AdminsSystemFullUsersRead);
+  m.files.SetProtection(kFolder, std::nullopt);  // the folder: a user's
+  EXPECT_EQ(RunInUse(), 0);
+  EXPECT_TRUE(m.system.ComponentCalls().empty());
+  EXPECT_TRUE(files.FileExists(leftover));
+  EXPECT_TRUE(files.FileExists(kList));
+  EXPECT_TRUE(m.files.PendingRenames().empty());
+  EXPECT_TRUE(tasks.calls.empty());
+}
+
+TEST_F(InUseProcessingTest, RunsOnceAtATimeAndNeedsItsFolder) {
+  WriteList(L"C:\\Apps\\Demo\\comp.dll\r\n");
+  m.system.SetOtherInstanceRunning(true);
+  EXPECT_EQ(RunInUse(), 0);
+  m.system.SetOtherInstanceRunning(false);
+  EXPECT_EQ(Run(L"/WTS1 /PROCREG:  ", kExtra), 0);
+  EXPECT_TRUE(m.system.ComponentCalls().empty());
+  EXPECT_TRUE(files.FileExists(kList));
+}
+
+}  // namespace
+}  // namespace tovak

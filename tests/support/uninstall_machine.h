@@ -1,0 +1,78 @@
+// The in-memory machine as the uninstaller's item removal sees it: an
+// installed program in "C:\Program Files\App" on a machine with the usual
+// folders, and a run state that knows them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/component_registration.h"
+#include "engine/uninstall_run_state.h"
+#include "support/memory_startup.h"
+
+namespace tovak {
+
+struct UninstallMachineFixture {
+  UninstallMachineFixture() {
+    for (const wchar_t* folder :
+         {L"C:\\Windows\\system32", L"C:\\Windows\\Fonts", L"C:\\Program Files\\App", L"C:\\Program Files\\Common Files",
+          L"C:\\ProgramData", L"C:\\Users\\user\\Desktop", L"C:\\Users\\user\\Documents",
+          L"C:\\Users\\user\\AppData\\Roaming", L"C:\\Users\\user\\AppData\\Local"})
+      mm.m.files.AddFolder(folder);
+    installState.SystemFolder = L"C:\\Windows\\system32";
+    state.ProgramFolder = L"C:\\Program Files\\App";
+    state.WindowsFolder = L"C:\\Windows";
+    state.SystemFolder = L"C:\\Windows\\system32";
+    state.FontsFolder = L"C:\\Windows\\Fonts";
+    state.ProgramFilesFolder = L"C:\\Program Files";
+    state.CommonFilesFolder = L"C:\\Program Files\\Common Files";
+    state.CommonAppDataFolder = L"C:\\ProgramData";
+    state.ProfileFolders = {L"C:\\Users\\user",          L"C:\\Users\\user\\Desktop",
+                            L"C:\\Users\\user\\Documents", L"C:\\Users\\user\\AppData",
+                            L"C:\\Users\\user\\AppData\\Roaming", L"C:\\Users\\user\\AppData\\Local"};
+    mm.os.Detect();
+  }
+  // 64-bit Windows with the uninstaller as the 32-bit process it is.
+  void Use64BitWindows() {
+    mm.m.system.SetBitness(platform::MachineBitness::Windows64Process32);
+    mm.m.files.AddFolder(L"C:\\Windows\\SysWOW64");
+    mm.os.Detect();
+    state.SystemFolder32 = L"C:\\Windows\\SysWOW64";
+    state.ProgramFilesFolder64 = L"C:\\Program Files";
+    state.ProgramFilesFolder = L"C:\\Program Files (x86)";
+  }
+  bool Exists(const std::wstring& path) const { return mm.m.files.Exists(path); }
+  std::optional<uint32_t> SharedCount(const std::wstring& path, platform::RegistryView view) {
+    RegistryValue value;
+    uint32_t count = 0;
+    if (mm.m.registry.QueryValue({platform::RegistryRoot::LocalMachine, kSharedDllsKey, view}, path, value) !=
+            platform::kOk ||
+        !ReadRegistryDword(value, count))
+      return std::nullopt;
+    return count;
+  }
+  void SetSharedCount(const std::wstring& path, uint32_t count, platform::RegistryView view) {
+    const platform::RegistryKey key{platform::RegistryRoot::LocalMachine, kSharedDllsKey, view};
+    bool created = false;
+    mm.m.registry.CreateKey(key, created);
+    mm.m.registry.SetValue(key, path, DwordValue(count));
+  }
+
+  MemoryStartupMachine mm;
+  Win64Redirection redirection{mm.m.system};
+  InstallerState installState;
+  ComponentMachine componentMachine{mm.files, mm.m.system, mm.m.registry, mm.os, {}};
+  ComponentRegistration components{installState, componentMachine};
+  std::vector<std::wstring> log;
+  UninstallRunState state;
+  UninstallMachine machine{{mm.m.files, mm.m.system, mm.m.registry},
+                           mm.files,
+                           mm.os,
+                           redirection,
+                           components,
+                           nullptr,
+                           [this](const std::wstring& line) { log.push_back(line); }};
+};
+
+}  // namespace tovak
