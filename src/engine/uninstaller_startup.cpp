@@ -189,7 +189,7 @@ void UninstallerStartup::RunCopy() {
     // The first instance needs a moment to end before files are touched.
     if (!fromUninstall) m_.system.Sleep(3000);
     m_.windows.ProcessMessages();
-    End(m_.session.Run(state_) ? uninstaller_exit::kRefused : uninstaller_exit::kDone);
+    End(m_.session->Run(state_) ? uninstaller_exit::kRefused : uninstaller_exit::kDone);
   }
   m_.system.Sleep(250);
   m_.windows.ProcessMessages();
@@ -249,7 +249,7 @@ void UninstallerStartup::ReadDefinition() {
   std::wstring& path = state_.switches.UninstallSettingsFile;
   // A path written in quotation marks names the file inside them.
   if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
-  const DefinitionLoad load = m_.session.Load(path, state_.facts);
+  const DefinitionLoad load = m_.session->Load(path, state_.facts);
   if (load == DefinitionLoad::Loaded) return;
   const wchar_t* text = load == DefinitionLoad::SectionsMissing ? kSectionsMissingText : kInformationMissingText;
   EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8), text, Failed());
@@ -270,7 +270,7 @@ void UninstallerStartup::SetQuestionTexts() {
 // was, the definition file hidden and read-only again.
 void UninstallerStartup::Ask() {
   if (m_.windows.AskQuestion(question_)) {
-    if (m_.session.Run(state_))
+    if (m_.session->Run(state_))
       EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8),
                     UninstallerText(state_.LanguageBase, 17), uninstaller_exit::kDone);
     End(uninstaller_exit::kDone);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/desktop_user.h"
 #include "engine/uninstaller_command_line.h"
@@ -90,6 +91,12 @@ class UninstallerWindows {
   // A Yes/No box with the question icon and No as default; true for Yes.
   virtual bool ConfirmWarning(const std::wstring& caption, const std::wstring& text) = 0;
   virtual void ProcessMessages() = 0;
+  // The windows of the uninstall's run: whether replaced system files are put
+  // back; whether the files left in the program's folders are removed; and
+  // the end of the uninstall, which offers the restart the state asks for.
+  virtual bool AskRestoreSystemFiles(int languageBase) = 0;
+  virtual bool AskRemoveRemainingFiles(int languageBase, const std::vector<std::wstring>& entries) = 0;
+  virtual void ShowComplete(int languageBase, const std::wstring& program, int restartState) = 0;
 };
 
 // The helper tasks of in-use processing (folder "\").
@@ -106,7 +113,7 @@ struct UninstallerMachine {
   platform::Registry& registry;
   OSInfoReboot& os;
   UninstallerWindows& windows;
-  UninstallSession& session;
+  UninstallSession* session;  // set before the start-up runs
   DesktopUser& desktopUser;
   HelperTaskRemover* tasks;  // none: the helper tasks are left alone
 };

@@ -1,3 +1,4 @@
+#include "engine/uninstall_sequence.h"
 #include "engine/uninstaller_startup.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_api.h"
@@ -5,7 +6,6 @@
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #include "uninstaller/message_box_windows.h"
-#include "uninstaller/unjoined_session.h"
 
 // Wires the Win32 machine to the uninstaller's start-up; the desktop user
 // cannot be asked yet and the helper tasks are not reachable yet.
@@ -20,8 +20,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   files.SetLongPathMode(true);
   OSInfoReboot os(system);
   uninstaller::MessageBoxWindows windows;
-  uninstaller::UnjoinedSession session(files);
   DesktopUser desktopUser;  // not reachable yet
-  UninstallerMachine machine{files, fileSystem, system, registry, os, windows, session, desktopUser, nullptr};
+  UninstallerMachine machine{files, fileSystem, system, registry, os, windows, nullptr, desktopUser, nullptr};
+  UninstallSequence uninstall(machine);
+  machine.session = &uninstall;
   return RunUninstaller(machine, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});
 }

@@ -14,6 +14,9 @@ class MessageBoxWindows final : public UninstallerWindows {
   void ShowHelp(const std::wstring& caption, const std::wstring& text) override;
   bool ConfirmWarning(const std::wstring& caption, const std::wstring& text) override;
   void ProcessMessages() override;
+  bool AskRestoreSystemFiles(int languageBase) override;
+  bool AskRemoveRemainingFiles(int languageBase, const std::vector<std::wstring>& entries) override;
+  void ShowComplete(int languageBase, const std::wstring& program, int restartState) override;
 };
 
 }  // namespace tovak::uninstaller

@@ -9,6 +9,7 @@
 #include "core/language_text.h"
 #include "core/text_case.h"
 #include "engine/install_rollback.h"
+#include "support/file_snapshot.h"
 #include "support/memory_startup.h"
 #include "support/test_helpers.h"
 
@@ -30,36 +31,6 @@ bool Logged(const std::vector<std::wstring>& log, const std::wstring& line) {
 bool LogMentions(const std::vector<std::wstring>& log, const std::wstring& text) {
   return std::any_of(log.begin(), log.end(),
                      [&](const std::wstring& line) { return FindNoCase(line, text) != std::wstring::npos; });
-}
-
-// Every file and folder of drive C:, with attributes and contents.
-using Snapshot = std::map<std::wstring, std::tuple<bool, uint32_t, std::string>>;
-
-void Walk(const platform::MemoryFileSystem& fs, const std::wstring& folder, Snapshot& out) {
-  for (const std::wstring& name : fs.Children(folder)) {
-    const std::wstring path = folder + L"\\" + name;
-    const bool isFolder = fs.IsFolder(path);
-    out[ToUpper(path)] = {isFolder, fs.Attributes(path), isFolder ? std::string() : fs.Content(path)};
-    if (isFolder) Walk(fs, path, out);
-  }
-}
-
-Snapshot Take(const platform::MemoryFileSystem& fs) {
-  Snapshot s;
-  Walk(fs, L"C:", s);
-  return s;
-}
-
-std::wstring Differences(const Snapshot& before, const Snapshot& after) {
-  std::wstring text;
-  for (const auto& [path, entry] : before) {
-    auto it = after.find(path);
-    if (it == after.end()) text += L"missing " + path + L"\n";
-    else if (it->second != entry) text += L"changed " + path + L"\n";
-  }
-  for (const auto& [path, entry] : after)
-    if (!before.count(path)) text += L"left " + path + L"\n";
-  return text;
 }
 
 class BackupsTest : public ::testing::Test {

@@ -40,6 +40,11 @@ struct FakeWindows : UninstallerWindows {
     return warningYes;
   }
   void ProcessMessages() override {}
+  bool AskRestoreSystemFiles(int) override { return shown.push_back(L"system files"), true; }
+  bool AskRemoveRemainingFiles(int, const std::vector<std::wstring>&) override {
+    return shown.push_back(L"remaining files"), false;
+  }
+  void ShowComplete(int, const std::wstring&, int restartState) override { shown.push_back(L"complete " + std::to_wstring(restartState)); }
   // Every window but the preparation, which shows nothing.
   std::vector<std::wstring> Windows() const {
     std::vector<std::wstring> out;
@@ -144,7 +149,7 @@ class UninstallerStartupTest : public ::testing::Test {
   FakeSession session;
   FakeDesktopUser desktop;
   FakeTasks tasks;
-  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, session, desktop, &tasks};
+  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, &session, desktop, &tasks};
 };
 
 // ---- the first instance ----
@@ -438,7 +443,7 @@ TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminIns
 
 TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
   DesktopUser unknown;
-  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, session, unknown, nullptr};
+  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, &session, unknown, nullptr};
   m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
   EXPECT_EQ(RunUninstaller(plain, {1, 2, 3}), 0);
   EXPECT_EQ(session.runs, 1);

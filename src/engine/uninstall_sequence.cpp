@@ -1,0 +1,397 @@
+#include "engine/uninstall_sequence.h"
+
+#include <climits>
+
+#include "core/paths.h"
+#include "core/setting_values.h"
+#include "core/text_case.h"
+#include "core/uninstaller_text.h"
+#include "engine/uninstall_backups.h"
+#include "engine/uninstall_remaining_files.h"
+#include "engine/uninstall_removal.h"
+#include "engine/uninstaller_startup.h"
+
+namespace tovak {
+
+namespace {
+
+constexpr int kCsidlPrograms = 0x02, kCsidlPersonal = 0x05, kCsidlStartMenu = 0x0B, kCsidlDesktop = 0x10,
+              kCsidlCommonPrograms = 0x17, kCsidlCommonDesktop = 0x19, kCsidlAppData = 0x1A,
+              kCsidlLocalAppData = 0x1C, kCsidlProfile = 0x28, kCsidlCommonFiles = 0x2B,
+              kCsidlCommonDocuments = 0x2E;
+constexpr wchar_t kPlatformFolder[] = L"\\Tovak Setup Installer Platform";
+constexpr wchar_t kInUseSubfolder[] = L"\\InUseProcessing";
+
+std::vector<std::wstring> TextLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool HasWord(const std::wstring& text, const wchar_t* word) {
+  return ToUpper(text).find(word) != std::wstring::npos;
+}
+
+// A line "name /*\ version" of the patch and update-module records.
+bool NamesProgram(const std::wstring& line, const std::wstring& name, const std::wstring& version) {
+  const std::size_t mark = line.find(L"/*\\");
+  if (mark == std::wstring::npos) return false;
+  return EqualsNoCase(TrimBlanks(line.substr(0, mark)), TrimBlanks(name)) &&
+         EqualsNoCase(TrimBlanks(line.substr(mark + 3)), TrimBlanks(version));
+}
+
+std::vector<std::wstring> SplitList(const std::wstring& text) {
+  std::vector<std::wstring> items;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(L',', start);
+    if (comma == std::wstring::npos) comma = text.size();
+    const std::wstring item = TrimBlanks(text.substr(start, comma - start));
+    if (!item.empty()) items.push_back(item);
+    start = comma + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+UninstallSequence::UninstallSequence(UninstallerMachine& machine)
+    : m_(machine),
+      redirection_(machine.system),
+      componentMachine_{machine.files, machine.system, machine.registry, machine.os, {}},
+      components_(componentState_, componentMachine_),
+      machine_{{machine.fileSystem, machine.system, machine.registry},
+               machine.files,
+               machine.os,
+               redirection_,
+               components_,
+               nullptr,
+               {}} {}
+
+UninstallSequence::~UninstallSequence() {
+  if (redirection_.IsDisabled()) redirection_.Revert();
+}
+
+// ---- loading ----
+
+DefinitionLoad UninstallSequence::Load(const std::wstring& definitionPath, UninstallDefinitionFacts& facts) {
+  definitionPath_ = definitionPath;
+  UnicodeFile& files = m_.files;
+  std::wstring text;
+  try {
+    if (!files.FileExists(definitionPath)) return DefinitionLoad::SectionsMissing;
+    files.SetAttributes(definitionPath, 0);
+    bool bom = false;
+    codePage_ = kCpDefault;
+    text = files.GetContents(definitionPath, codePage_, kCpDefault, bom);
+  } catch (const NumberedError&) {
+    return DefinitionLoad::SectionsMissing;
+  }
+  read_ = ReadUninstallDefinition(TextLines(text));
+  if (read_.result == UninstallDefinitionLoad::MissingProgramInfo) return DefinitionLoad::SectionsMissing;
+  if (read_.result == UninstallDefinitionLoad::NoFileEntry) return DefinitionLoad::InformationMissing;
+  const UninstallDefinition& d = read_.definition;
+  fileEntries_ = ReadUninstallFileEntries(read_.FileEntries);
+  miscItems_ = ReadUninstallMiscItems(read_.MiscItemLines);
+  registryItems_ = ReadUninstallRegistry(d.RegistryLines);
+  programs_ = ReadUninstallPrograms(d.RunPrograms);
+
+  facts = UninstallDefinitionFacts();
+  facts.NAME = d.NAME;
+  facts.VERSION = d.VERSION.empty() ? std::wstring() : L" " + d.VERSION;
+  facts.ADMINREQ = d.ADMINREQ;
+  facts.USEDINSTALLMODE = static_cast<int>(d.USEDINSTALLMODE);
+  facts.Mode64Bit = static_cast<int>(d.Mode64Bit);
+  facts.LANGUAGE = static_cast<int>(d.LANGUAGE);
+  facts.UNINSTDIAG = d.UNINSTDIAG;
+  facts.LOGGEDON_USER_ACCOUNT = d.LOGGEDON_USER_ACCOUNT;
+  for (const UninstallAclLine& line : miscItems_.aclLines)
+    if (line.impersonate) facts.ImpersonatingAclLine = true;
+  facts.ADDEDAUTORUNUNINSTALLTO = d.ADDEDAUTORUNUNINSTALLTO;
+  return DefinitionLoad::Loaded;
+}
+
+// ---- the run ----
+
+bool UninstallSequence::Run(UninstallerState& state) {
+  const std::size_t slash = state.switches.UninstallSettingsFile.rfind(L'\\');
+  if (slash == std::wstring::npos) return true;
+  try {
+    PrepareRunState(state);
+    run_.ProgramFolder = state.switches.UninstallSettingsFile.substr(0, slash);
+    FindVirtualStoreMirror();
+    if (!state.switches.AutoUninstallMode) {
+      m_.windows.ProcessMessages();
+      m_.system.Sleep(2000);
+    }
+    // Only a 32-bit process on 64-bit Windows has redirection to switch off;
+    // an unattended run says nothing and goes on.
+    if ((run_.Bits64Mode == 1 || run_.Bits64Mode == 2) && m_.os.IsWow64()) {
+      if (!redirection_.Disable() && !state.switches.AutoUninstallMode)
+        m_.windows.ShowNotice(UninstallerText(state.LanguageBase, 8),
+                              L"64-Bit file redirection could not be disabled. The program will continue to "
+                              L"uninstall, but it may not uninstall correctly!");
+    }
+    RunItems(state);
+  } catch (const NumberedError&) {
+    for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, folder);
+    state.RestartState = std::max(state.RestartState, run_.RestartState);
+    return true;
+  }
+  RestoreBackups(state);
+  RemoveHelperFolders(state);
+  RemoveUpdateModuleFiles();
+  const bool patchRecords = UpdatePatchRecords();
+  if (!patchRecords) RemoveLeftovers(state);
+  if (run_.MirrorEntryDeleted && !run_.VirtualStoreFolder.empty())
+    DeletePath(run_, machine_, run_.VirtualStoreFolder);
+  RemoveFromMainProgram();
+  End(state);
+  return false;
+}
+
+void UninstallSequence::PrepareRunState(UninstallerState& state) {
+  const UninstallDefinition& d = read_.definition;
+  const UninstallerFolders& f = state.folders;
+  run_ = UninstallRunState();
+  run_.WindowsFolder = f.Windows;
+  run_.SystemFolder = f.System;
+  run_.SystemFolder32 = f.System32;
+  run_.FontsFolder = f.Fonts;
+  run_.CommonAppDataFolder = f.CommonAppData;
+  run_.ProgramFilesFolder = StripTrailingBackslash(m_.system.SpecialFolder(0x26));
+  run_.ProgramFilesFolder64 = f.ProgramFiles;
+  run_.CommonFilesFolder = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlCommonFiles));
+  if (!run_.ProgramFilesFolder64.empty() && !EqualsNoCase(run_.ProgramFilesFolder64, run_.ProgramFilesFolder))
+    run_.CommonFilesFolder64 = run_.ProgramFilesFolder64 + L"\\Common Files";
+  for (int csidl : {kCsidlProfile, kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlStartMenu,
+                    kCsidlPrograms, kCsidlCommonDesktop, kCsidlCommonDocuments, kCsidlCommonPrograms}) {
+    const std::wstring folder = StripTrailingBackslash(m_.system.SpecialFolder(csidl));
+    if (!folder.empty()) run_.ProfileFolders.push_back(folder);
+  }
+  run_.Bits64Mode = static_cast<int>(d.Mode64Bit);
+  run_.NoRegistryProcess = state.switches.NOREGISTRYPROCESS;
+  run_.KeepList = d.KeepList;
+  componentState_.SystemFolder = f.System;
+  machine_.desktopUser = state.ActingAsDesktopUser ? &m_.desktopUser : nullptr;
+}
+
+// From Windows Vista on, what a program wrote below Program Files without the
+// right to do so went to the user's VirtualStore.
+void UninstallSequence::FindVirtualStoreMirror() {
+  run_.VirtualStoreFolder.clear();
+  if (m_.os.Version().major < 6 || read_.definition.NOVIRTUALSTOREPROCESS) return;
+  const std::wstring local = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlLocalAppData));
+  if (local.empty()) return;
+  const std::wstring name = SplitFolderAndName(run_.ProgramFolder).name;
+  for (const wchar_t* below : {L"\\VirtualStore\\Program Files", L"\\VirtualStore\\Program Files (x86)"}) {
+    const std::wstring mirror = local + below + L"\\" + name;
+    if (m_.files.FolderExists(mirror)) {
+      run_.VirtualStoreFolder = mirror;
+      return;
+    }
+  }
+}
+
+void UninstallSequence::RunItems(UninstallerState& state) {
+  RunUninstallPrograms(run_, machine_, programs_, state.OwnPath);
+  CloseProcessesForUninstall(state);
+  RunUninstallTaskItems(run_, machine_, miscItems_.tasks);
+  RunUninstallAclLines(run_, machine_, miscItems_.aclLines);
+  UndoPrivilegeChanges(run_, machine_, miscItems_.privilegeChanges);
+  RunUninstallRegistry(run_, machine_, registryItems_);
+  RemoveUninstallFiles(run_, machine_, fileEntries_, definitionPath_);
+}
+
+// Programs that hold the files to remove are found and closed by the
+// process-closing step; this uninstaller does not close them yet, so a file
+// in use is replaced or removed at the restart instead.
+void UninstallSequence::CloseProcessesForUninstall(UninstallerState&) {}
+
+void UninstallSequence::RestoreBackups(UninstallerState& state) {
+  const UninstallDefinition& d = read_.definition;
+  RestoreOverwriteBackups(run_, machine_, static_cast<int>(d.OVFOLDERNUM));
+  SystemBackupOptions options;
+  options.folderNumber = static_cast<int>(d.SFBFOLDERNUM);
+  options.countAsOneFile = HasWord(d.UNINSTDIAG, L"SYS");
+  options.chooseRestore = [&] {
+    if (state.switches.AutoUninstallMode) return !state.switches.NOSYSRESTMODE;
+    return m_.windows.AskRestoreSystemFiles(state.LanguageBase);
+  };
+  restartRegistrations_ = ProcessSystemFileBackups(run_, machine_, options);
+}
+
+// The helper folders of in-use processing: removed when nothing of another
+// run is left in them; otherwise the running copy is still needed there.
+void UninstallSequence::RemoveHelperFolders(UninstallerState& state) {
+  for (const std::wstring& base : {state.folders.CommonAppData, state.folders.Temp}) {
+    const std::wstring folder = base + kPlatformFolder;
+    if (base.empty() || !m_.files.FolderExists(folder)) continue;
+    m_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, true, false, false, false, INT_MAX, INT_MAX);
+    const std::vector<std::wstring> entries = m_.files.ListA();
+    m_.files.ClearListings();
+    if (entries.empty()) {
+      DeletePath(run_, machine_, folder);
+    } else if (entries.size() == 1 && EqualsNoCase(entries[0], folder + kInUseSubfolder)) {
+      DeletePath(run_, machine_, entries[0]);
+      DeletePath(run_, machine_, folder);
+    } else {
+      state.KeepOwnExecutable = true;
+    }
+  }
+}
+
+// The update module's option files of this program, for the running user.
+void UninstallSequence::RemoveUpdateModuleFiles() {
+  const std::wstring local = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlLocalAppData));
+  if (local.empty()) return;
+  const std::wstring folder = local + kPlatformFolder;
+  if (!m_.files.FolderExists(folder)) return;
+  m_.files.ListFiles(folder, L"tovakiuopt*.dat", kListFiles, false, false, false, false, INT_MAX, INT_MAX);
+  const std::vector<std::wstring> options = m_.files.ListA();
+  m_.files.ClearListings();
+  const UninstallDefinition& d = read_.definition;
+  for (const std::wstring& file : options) {
+    try {
+      int codePage = kCpDefault;
+      bool bom = false;
+      const std::vector<std::wstring> lines = TextLines(m_.files.GetContents(file, codePage, kCpDefault, bom));
+      if (lines.size() >= 2 && NamesProgram(lines[1], d.NAME, d.VERSION)) DeletePath(run_, machine_, file);
+    } catch (const NumberedError&) {
+      // an option file that cannot be read is another program's concern
+    }
+  }
+  m_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, false, false, false, false, INT_MAX, INT_MAX);
+  const bool empty = m_.files.ListA().empty();
+  m_.files.ClearListings();
+  if (empty) DeletePath(run_, machine_, folder);
+}
+
+// The record of installed patches: a patch takes its own line out; a program
+// that set patch records takes out those it set. True when the remaining
+// files are then left alone (a patch, or a program with patch records).
+bool UninstallSequence::UpdatePatchRecords() {
+  const UninstallDefinition& d = read_.definition;
+  const bool isPatch = EqualsNoCase(d.TYPE, L"Patch");
+  if (!isPatch && d.PATCHESINCLUDED.empty()) return false;
+  const std::wstring record = run_.ProgramFolder + L"\\tovakpatch.dat";
+  if (!m_.files.FileExists(record)) return true;
+  const std::vector<std::wstring> included = SplitList(d.PATCHESINCLUDED);
+  std::vector<std::wstring> kept;
+  try {
+    int codePage = kCpDefault;
+    bool bom = false;
+    for (const std::wstring& line : TextLines(m_.files.GetContents(record, codePage, kCpDefault, bom))) {
+      if (TrimBlanks(line).empty()) continue;
+      const std::size_t mark = line.find(L"/*\\");
+      const std::wstring name = TrimBlanks(line.substr(0, mark));
+      bool drop = isPatch && NamesProgram(line, d.NAME, d.VERSION);
+      for (const std::wstring& patch : included)
+        if (EqualsNoCase(patch, name)) drop = true;
+      if (!drop) kept.push_back(line);
+    }
+    if (kept.empty()) {
+      DeletePath(run_, machine_, record);
+    } else {
+      WriteLinesInPlace(record, kept);
+    }
+  } catch (const NumberedError&) {
+    // the record stays as it was
+  }
+  return true;
+}
+
+// Writes `lines` in the definition file's encoding beside `path` and puts
+// them in its place, its attributes kept.
+void UninstallSequence::WriteLinesInPlace(const std::wstring& path, const std::vector<std::wstring>& lines) {
+  UnicodeFile& files = m_.files;
+  const std::wstring temporary = SplitFolderAndName(path).folder + L"untemp.dat";
+  const int slot = files.FreeFileSlot();
+  try {
+    files.OpenForOutput(temporary, slot, codePage_, true);
+    for (const std::wstring& line : lines) files.WriteText(slot, line, codePage_, true);
+    files.CloseFile(slot);
+  } catch (const NumberedError&) {
+    files.CloseFile(slot);
+    DeletePath(run_, machine_, temporary);
+    throw;
+  }
+  const uint32_t attributes = files.GetAttr(path);
+  files.SetAttributes(path, 0);
+  files.DeleteFileLong(path, true);
+  files.NameU(temporary, path, false);
+  files.SetAttributes(path, attributes);
+}
+
+void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
+  const std::wstring& folder = run_.ProgramFolder;
+  if (IsInsideOrEqual(folder, run_.WindowsFolder) || IsInsideOrEqual(folder, run_.SystemFolder) ||
+      EqualsNoCase(folder, run_.ProgramFilesFolder) || EqualsNoCase(folder, run_.ProgramFilesFolder64))
+    return;
+  const UninstallDefinition& d = read_.definition;
+  RemainingFilesOptions options;
+  options.removeProgramFolder = d.REMPROGFOLDER;
+  options.autoMode = state.switches.AutoUninstallMode;
+  options.promptRemaining = state.switches.PROMPTREMAINING;
+  options.autoKeepExtraFiles = d.AUTOKEEPEXTRAFILES;
+  options.countAsOneEntry = HasWord(d.UNINSTDIAG, L"REM");
+  options.removeProgramFolders = d.RemoveProgramFolders;
+  options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) {
+    return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, entries);
+  };
+  options.processMessages = [&] { m_.windows.ProcessMessages(); };
+  RemoveRemainingFiles(run_, machine_, options);
+}
+
+// A patch's uninstall command leaves the main program's definition file.
+void UninstallSequence::RemoveFromMainProgram() {
+  const std::wstring& main = read_.definition.ADDEDAUTORUNUNINSTALLTO;
+  if (main.empty() || !m_.files.FileExists(main)) return;
+  try {
+    int codePage = kCpDefault;
+    bool bom = false;
+    std::vector<std::wstring> kept;
+    bool inside = false;
+    for (const std::wstring& line : TextLines(m_.files.GetContents(main, codePage, kCpDefault, bom))) {
+      const std::wstring upper = ToUpper(TrimBlanks(line));
+      if (upper.find(L"</RUNPROGRAMS>") != std::wstring::npos) inside = false;
+      if (inside && FindNoCase(line, definitionPath_) != std::wstring::npos) continue;
+      if (upper.find(L"<RUNPROGRAMS>") != std::wstring::npos) inside = true;
+      kept.push_back(line);
+    }
+    const int own = codePage_;
+    codePage_ = codePage;
+    WriteLinesInPlace(main, kept);
+    codePage_ = own;
+  } catch (const NumberedError&) {
+    // the main program keeps the line; its uninstall then finds this file gone
+  }
+}
+
+void UninstallSequence::End(UninstallerState& state) {
+  if (redirection_.IsDisabled()) redirection_.Revert();
+  for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, folder);
+  state.RestartState = std::max(state.RestartState, run_.RestartState);
+  ScheduleOwnExecutableDeletion(state, m_);
+  if (run_.ShellRefreshNeeded || read_.definition.UNINSTALLSHELLREFRESH == 1) m_.system.NotifyAssociationsChanged();
+  const std::wstring& diag = read_.definition.UNINSTDIAG;
+  if (HasWord(diag, L"REB1")) state.RestartState = 1;
+  if (HasWord(diag, L"REB2")) state.RestartState = 2;
+  if (!state.switches.AutoUninstallMode) {
+    m_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState);
+    return;
+  }
+  const bool restart = (state.RestartState == 1 && state.switches.AUTOFORCEREBOOTONE) ||
+                       (state.RestartState == 2 && (state.switches.AUTOFORCEREBOOTTWO || state.switches.AUTOFORCEREBOOTONE));
+  if (restart) m_.os.Restart();
+}
+
+}  // namespace tovak

@@ -1,0 +1,66 @@
+// The uninstall itself: the uninstall definition file read into memory, and
+// the run that removes what the install left, in this order: programs to
+// run, process closing, Task Scheduler items, permissions and rights,
+// registry statements, files and folders, overwrite backups, system file
+// backups, helper folders, update-module files, patch records, remaining
+// files and folders, and the end with the final window or, in auto mode, the
+// restart decision.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/uninstall_definition.h"
+#include "engine/component_registration.h"
+#include "engine/uninstall_backups.h"
+#include "engine/uninstall_items.h"
+#include "engine/uninstall_run_state.h"
+#include "engine/uninstaller_state.h"
+
+namespace tovak {
+
+class UninstallSequence final : public UninstallSession {
+ public:
+  explicit UninstallSequence(UninstallerMachine& machine);
+  ~UninstallSequence() override;
+
+  DefinitionLoad Load(const std::wstring& definitionPath, UninstallDefinitionFacts& facts) override;
+  bool Run(UninstallerState& state) override;
+
+  // What the run left behind for the restart and the end (for tests).
+  const UninstallRunState& RunState() const { return run_; }
+
+ private:
+  void PrepareRunState(UninstallerState& state);
+  void FindVirtualStoreMirror();
+  void RunItems(UninstallerState& state);
+  void CloseProcessesForUninstall(UninstallerState& state);
+  void RestoreBackups(UninstallerState& state);
+  void RemoveHelperFolders(UninstallerState& state);
+  void RemoveUpdateModuleFiles();
+  bool UpdatePatchRecords();
+  void WriteLinesInPlace(const std::wstring& path, const std::vector<std::wstring>& lines);
+  void RemoveLeftovers(UninstallerState& state);
+  void RemoveFromMainProgram();
+  void End(UninstallerState& state);
+
+  UninstallerMachine& m_;
+  std::wstring definitionPath_;
+  int codePage_ = 0;  // the definition file's encoding; files written anew use it
+  UninstallDefinitionRead read_;
+  std::vector<UninstallFileEntry> fileEntries_;
+  UninstallMiscItems miscItems_;
+  UninstallRegistryItems registryItems_;
+  std::vector<RunProgramItem> programs_;
+  std::vector<RestartRegistration> restartRegistrations_;  // system files put back at the restart
+
+  UninstallRunState run_;
+  InstallerState componentState_;  // the system folder for the registration tool
+  Win64Redirection redirection_;
+  ComponentMachine componentMachine_;
+  ComponentRegistration components_;
+  UninstallMachine machine_;
+};
+
+}  // namespace tovak
