@@ -38,5 +38,12 @@ echo "== Windows tests under Wine ($wine_build)"
   # Wine's own services start with the first program and outlive it; started
   # here, they do not hold on to the output pipes of the tests.
   "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null
+  # The desktop, too, belongs to the display: a program that only looks for a
+  # window keeps it open for the whole run. Without it, a test that runs a
+  # program without the display could start a desktop that no later window
+  # can be drawn on.
+  "$WINELOADER" "$wine_build/tests/tovak_window_driver.exe" class:TovakDesktopKeeper 0 86400 >/dev/null 2>&1 </dev/null &
+  keeper=$!
+  trap 'kill $keeper 2>/dev/null || true; "$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
   cd "$wine_build" && ctest --output-on-failure -j2
 )

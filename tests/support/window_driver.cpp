@@ -15,6 +15,9 @@ int wmain(int argc, wchar_t** argv) {
   int button = _wtoi(argv[2]);
   int seconds = argc > 3 ? _wtoi(argv[3]) : 60;
   int textId = argc > 4 ? _wtoi(argv[4]) : 0xFFFF;
+  // The desktop is made now, on this program's display, if it is not there
+  // yet; the test run keeps one driver waiting so that it stays.
+  GetDesktopWindow();
   std::wstring wanted = title;
   bool byClass = wanted.rfind(L"class:", 0) == 0;
   HWND window = nullptr;
