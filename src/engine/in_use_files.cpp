@@ -28,7 +28,8 @@ std::wstring Number(long long n) { return std::to_wstring(n); }
 }  // namespace
 
 std::vector<std::wstring> InUseHelperTaskLines(int which, const std::wstring& programId,
-                                               const std::wstring& inUseFolder, const std::wstring& user) {
+                                               const std::wstring& inUseFolder, const std::wstring& user,
+                                               bool fromUninstall) {
   const bool admin = which == 1;
   std::vector<std::wstring> lines = {
       L"TaskName:" + kTaskNamePrefix + programId + (admin ? L"-1" : L"-2"),
@@ -37,7 +38,8 @@ std::vector<std::wstring> InUseHelperTaskLines(int which, const std::wstring& pr
       L"TaskFolder:\\",
       L"TaskAuthor:Tovak Setup Installer Platform",
       L"ActionEXE:" + inUseFolder + L"\\" + kHelperName,
-      L"ActionEXEArgs:" + std::wstring(admin ? L"/WTS1 " : L"/WTS2 ") + L"/PROCREG:" + inUseFolder,
+      L"ActionEXEArgs:" + std::wstring(admin ? L"/WTS1 " : L"/WTS2 ") + (fromUninstall ? L"/PROCUN " : L"") +
+          L"/PROCREG:" + inUseFolder,
       L"ExecutionTimeLimit:PT5M",
       L"BlockHardTerminate:False",
       L"NoBatteryStart:False",
@@ -166,10 +168,29 @@ void InUseFiles::InUseProcess(uint16_t k, const std::wstring& source, const std:
         L"application data folder, so this file will not be registered after the restart");
     return;
   }
+  ListForRegistration(target, is64Bit, noRegistration);
+}
+
+void InUseFiles::ListForRegistration(const std::wstring& target, bool is64Bit, bool noRegistration) {
   data_.InUseRegistrationPending = true;
   WriteRegistrationList(target, is64Bit, noRegistration);
   if (data_.InUseHelperScheduled) return;
   ScheduleHelper();
+}
+
+void InUseFiles::ListForRegistrationAtLogon(const std::wstring& target, bool is64Bit) {
+  fromUninstall_ = true;
+  try {
+    if (data_.InUseFolderNumber == 0) ChooseFolder();
+    if (!protectedTree_) {
+      Log(L" - Warning: " + kHelperName + L" is only written to the protected in-use folder below the common "
+          L"application data folder, so " + target + L" will not be registered after the restart");
+      return;
+    }
+    ListForRegistration(target, is64Bit, false);
+  } catch (const NumberedError& e) {
+    Log(L" - ERROR: " + target + L" could not be listed for registration after the restart: " + e.description());
+  }
 }
 
 // The new file, and a copy of the file in use for a rollback. A parking copy
@@ -283,7 +304,8 @@ bool InUseFiles::CreateHelperTasks() {
   Log(L" - Attempt creating Task Scheduler tasks for TovakExtraProc to process the registering of sys files after "
       L"restart");
   auto item = [&](int which) {
-    return JoinTaskItemLines(InUseHelperTaskLines(which, state_.ProgramId, data_.InUseFolder, state_.ProcessUser));
+    return JoinTaskItemLines(
+        InUseHelperTaskLines(which, state_.ProgramId, data_.InUseFolder, state_.ProcessUser, fromUninstall_));
   };
   const HelperTaskScheduler::Creation first = m_.tasks->CreateFromItem(item(1));
   if (!first.parsed) {
@@ -311,7 +333,8 @@ void InUseFiles::WriteRunOnce(const std::wstring& exe) {
   bool created = false;
   platform::SysError error = m_.machine.registry.CreateKey(key, created);
   if (error == platform::kOk)
-    error = m_.machine.registry.SetValue(key, name, TextValue(exe + L" /PROCREG:" + data_.InUseFolder));
+    error = m_.machine.registry.SetValue(
+        key, name, TextValue(exe + (fromUninstall_ ? L" /PROCUN" : L"") + L" /PROCREG:" + data_.InUseFolder));
   if (error != platform::kOk)
     Log(L" - ERROR: Could not write the RunOnce value " + name + L" (Error #" + Number(error) + L")");
 }

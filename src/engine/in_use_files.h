@@ -78,8 +78,10 @@ struct InUseMachine {
 
 // The two helper task items (1: administrator context, 2: SYSTEM context) of
 // one processing folder, one line per key, to be joined with CR LF.
+// `fromUninstall` marks processing that an uninstall set up ("/PROCUN").
 std::vector<std::wstring> InUseHelperTaskLines(int which, const std::wstring& programId,
-                                               const std::wstring& inUseFolder, const std::wstring& user);
+                                               const std::wstring& inUseFolder, const std::wstring& user,
+                                               bool fromUninstall = false);
 std::wstring JoinTaskItemLines(const std::vector<std::wstring>& lines);
 
 // The in-use state of one Setup run.
@@ -104,6 +106,11 @@ class InUseFiles {
   // Everything else that fails (the helper, its logon run) is only logged.
   void InUseProcess(uint16_t k, const std::wstring& source, const std::wstring& target, bool listForRegistration,
                     bool is64Bit, bool noRegistration);
+  // A file that the uninstall puts back at the restart and that must be
+  // registered after it: it goes on the registration list, and the helper
+  // (a copy of the running uninstaller, started with "/PROCUN") is set up to
+  // run at the next logon. Only logged when it fails.
+  void ListForRegistrationAtLogon(const std::wstring& target, bool is64Bit);
   // End of a successful install: when nothing needs the processing folder
   // after the restart, it and the fixed folders this run created are deleted
   // at the restart, after the moves. Never raises.
@@ -128,6 +135,7 @@ class InUseFiles {
   Parked Park(uint16_t k, const std::wstring& source, const std::wstring& target);
   void RegisterMove(const Parked& parked);
   void WriteRegistrationList(const std::wstring& target, bool is64Bit, bool noRegistration);
+  void ListForRegistration(const std::wstring& target, bool is64Bit, bool noRegistration);
   void ScheduleHelper();
   void WriteHelperProgram(const std::wstring& exe);
   bool CreateHelperTasks();
@@ -145,6 +153,7 @@ class InUseFiles {
   RestartMachine restart_;
   std::vector<Parked> parked_;
   bool protectedTree_ = false;  // the folder lies in the protected tree below the common application data folder
+  bool fromUninstall_ = false;  // set up by an uninstall: the helper is started with "/PROCUN"
   bool cleanupDone_ = false;
 };
 

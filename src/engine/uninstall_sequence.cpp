@@ -6,6 +6,7 @@
 #include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/uninstaller_text.h"
+#include "engine/in_use_files.h"
 #include "engine/uninstall_backups.h"
 #include "engine/uninstall_remaining_files.h"
 #include "engine/uninstall_removal.h"
@@ -226,7 +227,25 @@ void UninstallSequence::RestoreBackups(UninstallerState& state) {
     if (state.switches.AutoUninstallMode) return !state.switches.NOSYSRESTMODE;
     return m_.windows.AskRestoreSystemFiles(state.LanguageBase);
   };
-  restartRegistrations_ = ProcessSystemFileBackups(run_, machine_, options);
+  const std::vector<RestartRegistration> atRestart = ProcessSystemFileBackups(run_, machine_, options);
+  if (!atRestart.empty()) ListForRegistrationAtLogon(state, atRestart);
+}
+
+// System files put back at the restart are registered at the next logon by
+// a copy of this uninstaller in the in-use processing folder.
+void UninstallSequence::ListForRegistrationAtLogon(UninstallerState& state,
+                                                   const std::vector<RestartRegistration>& files) {
+  InstallerState helper;
+  helper.CommonAppDataFolder = state.folders.CommonAppData;
+  helper.TempFolder = state.folders.Temp;
+  helper.ProgramId = state.OwnName;
+  helper.InstallFolder = state.OwnFolder;
+  helper.UninstallerName = state.OwnName + L".exe";
+  helper.ProcessUser = m_.desktopUser.CurrentUserName();
+  InUseMachine machine{machine_.machine, m_.files, m_.os, redirection_, {}, {}, nullptr};
+  InUseFiles inUse(helper, machine);
+  for (const RestartRegistration& file : files) inUse.ListForRegistrationAtLogon(file.path, file.is64Bit);
+  inUseFolder_ = inUse.State().InUseFolder;
 }
 
 // The helper folders of in-use processing: removed when nothing of another
@@ -344,6 +363,7 @@ void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
   options.autoKeepExtraFiles = d.AUTOKEEPEXTRAFILES;
   options.countAsOneEntry = HasWord(d.UNINSTDIAG, L"REM");
   options.removeProgramFolders = d.RemoveProgramFolders;
+  options.inUseProcessingFolder = inUseFolder_;
   options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) {
     return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, entries);
   };

@@ -37,6 +37,7 @@ class UninstallSequence final : public UninstallSession {
   void RunItems(UninstallerState& state);
   void CloseProcessesForUninstall(UninstallerState& state);
   void RestoreBackups(UninstallerState& state);
+  void ListForRegistrationAtLogon(UninstallerState& state, const std::vector<RestartRegistration>& files);
   void RemoveHelperFolders(UninstallerState& state);
   void RemoveUpdateModuleFiles();
   bool UpdatePatchRecords();
@@ -53,7 +54,7 @@ class UninstallSequence final : public UninstallSession {
   UninstallMiscItems miscItems_;
   UninstallRegistryItems registryItems_;
   std::vector<RunProgramItem> programs_;
-  std::vector<RestartRegistration> restartRegistrations_;  // system files put back at the restart
+  std::wstring inUseFolder_;  // this run's in-use processing folder; empty: none
 
   UninstallRunState run_;
   InstallerState componentState_;  // the system folder for the registration tool

@@ -182,6 +182,20 @@ TEST_F(InUseFilesTest, TheInstalledUninstallerIsCopiedAsTheHelper) {
             log.end());
 }
 
+// An uninstall lists a system file it puts back at the restart; its running
+// copy becomes the helper, started with "/PROCUN".
+TEST_F(InUseFilesTest, AnUninstallListsAFileForTheLogonRun) {
+  fs().AddFile(std::wstring(kProgram) + L"\\Uninstall-App.exe", "MZ running uninstaller");
+  const std::wstring dll = L"C:\\Windows\\System32\\shared.dll";
+
+  inUse.ListForRegistrationAtLogon(dll, true);
+
+  EXPECT_EQ(ListText(kFolder1), std::wstring(kCommon) + L"\r\nApp\r\n" + dll + L"<64BIT><YESREG>\r\n");
+  EXPECT_EQ(fs().Content(kFolder1 + L"\\TovakExtraProc.exe"), "MZ running uninstaller");
+  EXPECT_EQ(RunOnceValue(), kFolder1 + L"\\TovakExtraProc.exe /PROCUN /PROCREG:" + kFolder1);
+  EXPECT_TRUE(fs().PendingRenames().empty()) << "nothing of the folder goes before the logon run";
+}
+
 TEST_F(InUseFilesTest, TakesTheFirstFreeFolderNumberBelowProtectedFolders) {
   Protect(kCommon + kTree);
   Protect(kCommon + kProcessing);
@@ -343,6 +357,9 @@ TEST(InUseHelperTasks, ItemsFollowTheTaskTable) {
   second[17] = L"RestartInterval:PT20M";
   second[19] = L"TriggerDelay:PT0M20S";
   EXPECT_EQ(InUseHelperTaskLines(2, L"App", folder, L"PC\\me"), second);
+  // Set up by an uninstall: the same with "/PROCUN".
+  second[5] = L"ActionEXEArgs:/WTS2 /PROCUN /PROCREG:" + folder;
+  EXPECT_EQ(InUseHelperTaskLines(2, L"App", folder, L"PC\\me", true), second);
   EXPECT_EQ(JoinTaskItemLines({L"A:1", L"B:2"}), L"A:1\r\nB:2");
 }
 

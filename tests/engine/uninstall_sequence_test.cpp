@@ -141,5 +141,39 @@ TEST_F(UninstallSequenceTest, AFileInUseGoesAtTheRestartWhichRb1Makes) {
   EXPECT_TRUE(windows.shown.empty());
 }
 
+// A system file the install replaced comes back at the restart, which /RB2
+// then makes, and the helper registers it at the next logon.
+TEST_F(UninstallSequenceTest, ASystemFileInUseComesBackAtTheRestartAndIsRegisteredAfterIt) {
+  const std::wstring program = kProgram, backups = program + L"\\SystemFileBackups\\1";
+  const std::wstring dll = L"C:\\Windows\\system32\\comp.dll";
+  UninstallDefinition d;
+  d.NAME = L"Demo";
+  d.VERSION = L"1.0";
+  d.INSTALLEDPATH = program;
+  d.SFBFOLDERNUM = 1;
+  d.FileEntries = {program + L"\\a.txt"};
+  std::wstring text;
+  for (const std::wstring& line : UninstallDefinitionLines(d)) text += line + L"\r\n";
+  m.files.AddFile(program + L"\\Tovakun.dat", Utf8(text));
+  m.files.AddFile(program + L"\\a.txt", "alpha");
+  m.files.AddFile(backups + L"\\comp.dll", "older");
+  m.files.AddFile(backups + L"\\ovindex.dat", Utf8(L"comp.dll<TO>" + dll + L"\r\n"));
+  m.files.AddFile(dll, "newer");
+  m.files.HoldOpen(dll);
+  state.UninstallerName = L"Uninstall-Demo.exe";
+
+  EXPECT_EQ(Uninstall(L"/AUTO /RB2"), 0);
+
+  EXPECT_EQ(m.system.Restarts().size(), 1u);
+  m.files.HoldOpen(dll, false);
+  m.files.Restart();
+  EXPECT_EQ(m.files.Content(dll), "older");
+  const std::wstring folder = L"C:\\ProgramData\\Tovak Setup Installer Platform\\InUseProcessing\\1";
+  EXPECT_NE(Text(folder + L"\\TOVAKregisf.dat").find(dll + L"<YESREG>"), std::wstring::npos)
+      << Text(folder + L"\\TOVAKregisf.dat");
+  EXPECT_TRUE(m.files.Exists(folder + L"\\TovakExtraProc.exe"));
+  EXPECT_FALSE(m.files.Exists(program + L"\\a.txt"));
+}
+
 }  // namespace
 }  // namespace tovak
