@@ -196,7 +196,7 @@ class Reader {
       KeyValue kv = FindKey(trimmed_[i], upper_[i],
                             {L"NAME:", L"VERSION:", L"TYPE:", L"MANUALUNINSTALLSUPPORT:", L"REMPROGFOLDER:",
                              L"OLDREMOVEDSAMEFOLDER:", L"ADMINREQ:", L"USEDINSTALLMODE:", L"INSTALLED_UNDER_USER:",
-                             L"LOGGEDON_USER_ACCOUNT:", L"64BITMODE:", L"INSTALLEDPATH:"});
+                             L"LOGGEDON_USER_ACCOUNT:", L"64BITMODE:", L"INSTALLEDPATH:", L"ADMREQTHREAD:"});
       if (!kv.key) continue;
       const long long n = LeadingNumber(kv.value);
       if (Is(kv, L"NAME:")) d.NAME = kv.value;
@@ -211,6 +211,7 @@ class Reader {
       else if (Is(kv, L"LOGGEDON_USER_ACCOUNT:")) d.LOGGEDON_USER_ACCOUNT = kv.value;
       else if (Is(kv, L"64BITMODE:")) d.Mode64Bit = n;
       else if (Is(kv, L"INSTALLEDPATH:")) d.INSTALLEDPATH = kv.value;
+      else if (Is(kv, L"ADMREQTHREAD:")) d.ADMREQTHREAD = n != 0;
     }
   }
 
@@ -297,7 +298,7 @@ class Reader {
 namespace {
 auto Fields(const UninstallDefinition& d) {
   return std::tie(d.UninstallerFileName, d.UninstallerFullPath, d.NAME, d.VERSION, d.TYPE, d.MANUALUNINSTALLSUPPORT,
-                  d.REMPROGFOLDER, d.OLDREMOVEDSAMEFOLDER, d.ADMINREQ, d.USEDINSTALLMODE, d.INSTALLED_UNDER_USER,
+                  d.REMPROGFOLDER, d.OLDREMOVEDSAMEFOLDER, d.ADMINREQ, d.ADMREQTHREAD, d.USEDINSTALLMODE, d.INSTALLED_UNDER_USER,
                   d.LOGGEDON_USER_ACCOUNT, d.Mode64Bit, d.INSTALLEDPATH, d.LANGUAGE, d.PROCESSCLOSEMODE,
                   d.PATCHESINCLUDED, d.UNINSTDIAG, d.OVFOLDERNUM, d.SFBFOLDERNUM, d.ADDEDAUTORUNUNINSTALLTO,
                   d.AUTOKEEPEXTRAFILES, d.MAINPROG, d.REQUIRESELEVATEDADMIN, d.UNINSTALLSHELLREFRESH,

@@ -53,6 +53,7 @@ struct UninstallDefinition {
   bool REMPROGFOLDER = true;
   bool OLDREMOVEDSAMEFOLDER = false;
   bool ADMINREQ = false;
+  bool ADMREQTHREAD = false;  // read only: an elevated administrator needed; Setup does not write it
   long long USEDINSTALLMODE = 0;
   std::wstring INSTALLED_UNDER_USER, LOGGEDON_USER_ACCOUNT;
   long long Mode64Bit = 0;  // "64BITMODE:"

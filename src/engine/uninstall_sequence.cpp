@@ -109,6 +109,7 @@ DefinitionLoad UninstallSequence::Load(const std::wstring& definitionPath, Unins
   facts.NAME = d.NAME;
   facts.VERSION = d.VERSION.empty() ? std::wstring() : L" " + d.VERSION;
   facts.ADMINREQ = d.ADMINREQ;
+  facts.ADMREQTHREAD = d.ADMREQTHREAD;
   facts.USEDINSTALLMODE = static_cast<int>(d.USEDINSTALLMODE);
   facts.Mode64Bit = static_cast<int>(d.Mode64Bit);
   facts.LANGUAGE = static_cast<int>(d.LANGUAGE);

@@ -163,6 +163,7 @@ TEST(UninstallDefinition, TheReaderFollowsTheLoadRules) {
       L"xx Version:3.0",
       L"64bitmode:1abc",
       L"REMPROGFOLDER:maybe",
+      L"admreqthread:1",  // read, though Setup never writes it
       L"  </PROGRAMINFO>",
       L"<MISCELLANEOUS>",
       L"  modifyrights:PC\\u<TYPE>ADD<RIGHT>SeBackupPrivilege",
@@ -192,6 +193,7 @@ TEST(UninstallDefinition, TheReaderFollowsTheLoadRules) {
   EXPECT_EQ(d.VERSION, L"3.0");
   EXPECT_EQ(d.Mode64Bit, 1);
   EXPECT_FALSE(d.REMPROGFOLDER);  // not a number: 0
+  EXPECT_TRUE(d.ADMREQTHREAD);
   EXPECT_EQ(read.FileEntries,
             (std::vector<std::wstring>{L"C:\\Demo\\a.txt", L"C:\\Demo\\logs\\*.*",
                                        L"KEEP:C:\\Demo\\not-a-keep-line.ini", L"--SETUPCREATEDFOLDERSFLAG--",
