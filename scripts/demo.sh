@@ -32,20 +32,37 @@ runner="$(pwd)/$run_dir/wine-run"
 echo "demo: tovak-pack.exe packed examples/demo into $package"
 failed=0
 code=0
-# Installed inside the package's own folder, so that every run of the demo
-# starts from a clean folder (the uninstaller does not remove it yet).
-(cd "$package" && "$runner" Setup.exe /SILENT '/D=C:\TovakDemo\Installed') || code=$?
+# Installed inside the package's own folder; /CLEAR lets a demo run follow one
+# that was cut off before its uninstall.
+program='C:\TovakDemo\Installed'
+(cd "$package" && "$runner" Setup.exe /SILENT "/D=$program" /CLEAR) || code=$?
 said=$(find "$WINEPREFIX/drive_c/users" -name tovakreturnerror.dat -newer "$package/Setup.exe" -exec cat {} \; 2>/dev/null | tr -d '\r')
 echo "demo: Setup.exe /SILENT exited with $code${said:+: $said}"
 [ "$code" -eq 0 ] || failed=1
 if [ -f "$package/Installed/demo.txt" ]; then
-  echo "demo: installed into C:\TovakDemo\Installed: $(cd "$package/Installed" && ls | tr '\n' ' ')"
+  echo "demo: installed into $program: $(cd "$package/Installed" && ls | tr '\n' ' ')"
 else
   echo "demo: demo.txt was not installed"
   failed=1
 fi
+"$runner" uninstaller --list | tr -d '\r' | grep -F 'Tovak Demo 1.0' | sed 's/^/demo: listed as installed: /' || true
+
+# The uninstall command of the entry, unattended.
 code=0
-"$runner" "$run_dir/bin/TovakUninstaller.exe" || code=$?
-echo "demo: TovakUninstaller.exe exited with $code"
+"$runner" "$program\Uninstall-TovakDemo.exe" "$program\Tovakun.dat" /AUTO || code=$?
+echo "demo: Uninstall-TovakDemo.exe /AUTO exited with $code"
 [ "$code" -eq 0 ] || failed=1
+# The installed uninstaller waited for its copy to learn how the uninstall
+# ended, so it was still running when the copy removed the files: it, and then
+# the program folder, go at the next restart, which Wine makes now.
+"$WINELOADER" wineboot -r >/dev/null 2>&1 || true
+if [ -e "$package/Installed" ]; then
+  echo "demo: the program folder is still there: $(ls -A "$package/Installed" | tr '\n' ' ')"
+  failed=1
+elif "$runner" uninstaller --list | grep -qF 'Tovak Demo 1.0'; then
+  echo "demo: the program is still listed as installed"
+  failed=1
+else
+  echo "demo: uninstalled: the program folder and its entry in the list of installed programs are gone"
+fi
 exit "$failed"
