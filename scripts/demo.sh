@@ -52,10 +52,6 @@ code=0
 "$runner" "$program\Uninstall-TovakDemo.exe" "$program\Tovakun.dat" /AUTO || code=$?
 echo "demo: Uninstall-TovakDemo.exe /AUTO exited with $code"
 [ "$code" -eq 0 ] || failed=1
-# The installed uninstaller waited for its copy to learn how the uninstall
-# ended, so it was still running when the copy removed the files: it, and then
-# the program folder, go at the next restart, which Wine makes now.
-"$WINELOADER" wineboot -r >/dev/null 2>&1 || true
 if [ -e "$package/Installed" ]; then
   echo "demo: the program folder is still there: $(ls -A "$package/Installed" | tr '\n' ' ')"
   failed=1

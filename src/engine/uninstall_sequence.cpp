@@ -11,6 +11,7 @@
 #include "engine/uninstall_remaining_files.h"
 #include "engine/uninstall_removal.h"
 #include "engine/uninstaller_startup.h"
+#include "services/restart_operations.h"
 
 namespace tovak {
 
@@ -210,7 +211,28 @@ void UninstallSequence::RunItems(UninstallerState& state) {
   RunUninstallAclLines(run_, machine_, miscItems_.aclLines);
   UndoPrivilegeChanges(run_, machine_, miscItems_.privilegeChanges);
   RunUninstallRegistry(run_, machine_, registryItems_);
+  SetAsideInstalledUninstaller(state);
   RemoveUninstallFiles(run_, machine_, fileEntries_, definitionPath_);
+}
+
+// In auto mode the installed uninstaller waits for this copy to learn how the
+// uninstall ends, so it cannot be deleted while the files go. It is moved
+// into this copy's own folder, which goes at the next restart, so that the
+// program folder can go now.
+void UninstallSequence::SetAsideInstalledUninstaller(UninstallerState& state) {
+  const std::wstring& installed = read_.definition.UninstallerFullPath;
+  if (installed.empty() || !state.switches.TempCopy || state.OwnFolder.empty()) return;
+  if (!IsInside(installed, run_.ProgramFolder) || IsInsideOrEqual(state.OwnFolder, run_.ProgramFolder)) return;
+  if (DeletePath(run_, machine_, installed).result != DeleteResult::InUse) return;
+  const std::wstring aside = state.OwnFolder + L"\\" + SplitFolderAndName(installed).name + L".installed";
+  try {
+    if (!m_.files.NameU(installed, aside, false)) return;
+  } catch (const NumberedError&) {
+    return;  // it waits for the restart in its place, as any file in use
+  }
+  Win64Redirection redirection(m_.system);
+  RestartMachine restart{m_.fileSystem, m_.os, redirection, nullptr};
+  RegisterRestartDelete(restart, m_.os.Version().platformId, aside);
 }
 
 // Programs that hold the files to remove are found and closed by the

@@ -36,6 +36,7 @@ class UninstallSequence final : public UninstallSession {
   void FindVirtualStoreMirror();
   void RunItems(UninstallerState& state);
   void CloseProcessesForUninstall(UninstallerState& state);
+  void SetAsideInstalledUninstaller(UninstallerState& state);
   void RestoreBackups(UninstallerState& state);
   void ListForRegistrationAtLogon(UninstallerState& state, const std::vector<RestartRegistration>& files);
   void RemoveHelperFolders(UninstallerState& state);

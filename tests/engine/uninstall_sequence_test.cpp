@@ -90,6 +90,8 @@ TEST_F(UninstallSequenceTest, AnAutoUninstallLeavesTheMachineAsItWasBeforeTheIns
   ASSERT_EQ(Install(), 0) << ReturnError();
   ASSERT_EQ(m.files.Content(kShared), "the package's");
   ASSERT_TRUE(HasKey(kEntry));
+  // The installed uninstaller runs: it waits for its copy, which does the work.
+  m.files.MarkRunning(std::wstring(kProgram) + L"\\" + state.UninstallerName);
 
   EXPECT_EQ(Uninstall(L"/AUTO"), 0);
 
