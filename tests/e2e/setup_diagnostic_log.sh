@@ -12,10 +12,12 @@
 set -euo pipefail
 build="$1" source="$2"
 . "$build/wine-env.sh"
-unset DISPLAY
+# On the display, so that Notepad opens its window and stays until the test
+# ends it; without one it would end at once, perhaps before it is seen.
+. "$(dirname "$0")/lib_display.sh"
 package="$WINEPREFIX/drive_c/tovak-diag-$$"
 notepads=
-trap 'if [ -n "$notepads" ]; then kill $notepads 2>/dev/null || true; fi; rm -rf "$package"' EXIT
+trap 'if [ -n "$notepads" ]; then kill $notepads 2>/dev/null || true; fi; kill ${xvfb:-} 2>/dev/null || true; rm -rf "$package"' EXIT
 fail() { echo "$*"; exit 1; }
 
 # Notepads started in this prefix (Wine programs carry the prefix in their environment).
