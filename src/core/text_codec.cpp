@@ -271,4 +271,18 @@ char32_t NextCodePoint(const std::wstring& text, std::size_t& i) {
   return (c > 0x10FFFF || IsSurrogate(c)) ? kReplacement : c;
 }
 
+std::vector<std::wstring> SplitTextLines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(L'\n', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace tovak

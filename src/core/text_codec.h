@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tovak {
 
@@ -54,5 +55,9 @@ std::string EncodeUnicode(int codePage, const std::wstring& text);
 // Code points over std::wstring, whatever the width of wchar_t.
 void AppendCodePoint(std::wstring& text, char32_t codePoint);
 char32_t NextCodePoint(const std::wstring& text, std::size_t& index);
+
+// The lines of a decoded text: cut at each line feed, with the carriage
+// return before it dropped; text after the last line feed is a line too.
+std::vector<std::wstring> SplitTextLines(const std::wstring& text);
 
 }  // namespace tovak

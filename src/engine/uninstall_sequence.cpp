@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_codec.h"
 #include "core/uninstaller_text.h"
 #include "engine/in_use_files.h"
 #include "engine/uninstall_backups.h"
@@ -23,20 +24,6 @@ constexpr int kCsidlPrograms = 0x02, kCsidlPersonal = 0x05, kCsidlStartMenu = 0x
               kCsidlCommonDocuments = 0x2E;
 constexpr wchar_t kPlatformFolder[] = L"\\Tovak Setup Installer Platform";
 constexpr wchar_t kInUseSubfolder[] = L"\\InUseProcessing";
-
-std::vector<std::wstring> TextLines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 bool HasWord(const std::wstring& text, const wchar_t* word) {
   return ToUpper(text).find(word) != std::wstring::npos;
@@ -97,7 +84,7 @@ DefinitionLoad UninstallSequence::Load(const std::wstring& definitionPath, Unins
   } catch (const NumberedError&) {
     return DefinitionLoad::SectionsMissing;
   }
-  read_ = ReadUninstallDefinition(TextLines(text));
+  read_ = ReadUninstallDefinition(SplitTextLines(text));
   if (read_.result == UninstallDefinitionLoad::MissingProgramInfo) return DefinitionLoad::SectionsMissing;
   if (read_.result == UninstallDefinitionLoad::NoFileEntry) return DefinitionLoad::InformationMissing;
   const UninstallDefinition& d = read_.definition;
@@ -305,7 +292,7 @@ void UninstallSequence::RemoveUpdateModuleFiles() {
     try {
       int codePage = kCpDefault;
       bool bom = false;
-      const std::vector<std::wstring> lines = TextLines(m_.files.GetContents(file, codePage, kCpDefault, bom));
+      const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(file, codePage, kCpDefault, bom));
       if (lines.size() >= 2 && NamesProgram(lines[1], d.NAME, d.VERSION)) DeletePath(run_, machine_, file);
     } catch (const NumberedError&) {
       // an option file that cannot be read is another program's concern
@@ -331,7 +318,7 @@ bool UninstallSequence::UpdatePatchRecords() {
   try {
     int codePage = kCpDefault;
     bool bom = false;
-    for (const std::wstring& line : TextLines(m_.files.GetContents(record, codePage, kCpDefault, bom))) {
+    for (const std::wstring& line : SplitTextLines(m_.files.GetContents(record, codePage, kCpDefault, bom))) {
       if (TrimBlanks(line).empty()) continue;
       const std::size_t mark = line.find(L"/*\\");
       const std::wstring name = TrimBlanks(line.substr(0, mark));
@@ -403,7 +390,7 @@ void UninstallSequence::RemoveFromMainProgram() {
     bool bom = false;
     std::vector<std::wstring> kept;
     bool inside = false;
-    for (const std::wstring& line : TextLines(m_.files.GetContents(main, codePage, kCpDefault, bom))) {
+    for (const std::wstring& line : SplitTextLines(m_.files.GetContents(main, codePage, kCpDefault, bom))) {
       const std::wstring upper = ToUpper(TrimBlanks(line));
       if (upper.find(L"</RUNPROGRAMS>") != std::wstring::npos) inside = false;
       if (inside && FindNoCase(line, definitionPath_) != std::wstring::npos) continue;

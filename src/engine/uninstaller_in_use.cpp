@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_codec.h"
 #include "engine/component_registration.h"
 #include "engine/uninstaller_environment.h"
 #include "services/restart_operations.h"
@@ -19,20 +20,6 @@ namespace {
 const wchar_t kPlatformFolder[] = L"\\Tovak Setup Installer Platform";
 const wchar_t kProcessingFolder[] = L"\\Tovak Setup Installer Platform\\InUseProcessing";
 const wchar_t kHelperTaskName[] = L"Tovak Setup Installer Helper for ";
-
-std::vector<std::wstring> TextLines(const std::wstring& text) {
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A path below `folder` with no step back out of it.
 bool InsideFolder(const std::wstring& path, const std::wstring& folder) {
@@ -83,7 +70,7 @@ void InUseProcessing::Run() {
   if (!m_.fileSystem.IsProtectedFolder(folder_) || !m_.fileSystem.IsProtectedFile(list)) return;
   int codePage = kCpDefault;
   bool bom = false;
-  const std::vector<std::wstring> lines = TextLines(m_.files.GetContents(list, codePage, kCpDefault, bom));
+  const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(list, codePage, kCpDefault, bom));
   if (lines.size() >= 1) base_ = StripTrailingBackslash(TrimBlanks(lines[0]));
   if (lines.size() >= 2) programName_ = TrimBlanks(lines[1]);
   for (std::size_t i = 2; i < lines.size(); ++i) {

@@ -74,5 +74,12 @@ TEST(TextCodec, BrokenInputBecomesReplacementCharacters) {
   EXPECT_EQ(DecodeUnicode(kCpUtf16Le, std::string("a\0b", 3)), L"a");  // odd trailing byte
 }
 
+TEST(TextCodec, TextIsSplitIntoLinesAtEachLineFeed) {
+  EXPECT_EQ(SplitTextLines(L"a\r\nb\n\nc"), (std::vector<std::wstring>{L"a", L"b", L"", L"c"}));
+  EXPECT_EQ(SplitTextLines(L"a\r\n"), std::vector<std::wstring>{L"a"});  // no line after the last line feed
+  EXPECT_TRUE(SplitTextLines(L"").empty());
+  EXPECT_EQ(SplitTextLines(L"x\ry"), std::vector<std::wstring>{L"x\ry"});  // a lone carriage return stays
+}
+
 }  // namespace
 }  // namespace tovak
