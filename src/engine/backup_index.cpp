@@ -1,6 +1,7 @@
 #include "engine/backup_index.h"
 
 #include "core/text_case.h"
+#include "core/text_codec.h"
 
 namespace tovak {
 
@@ -22,13 +23,7 @@ std::vector<BackupIndexLine> ReadBackupIndex(UnicodeFile& files, const std::wstr
   bool bom = false;
   const std::wstring text = files.GetContents(index, codePage, kCpDefault, bom);
   std::vector<BackupIndexLine> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of(L"\r\n", start);
-    if (end == std::wstring::npos) end = text.size();
-    const std::wstring line = text.substr(start, end - start);
-    start = text.find_first_not_of(L"\r\n", end);
-    if (start == std::wstring::npos) start = text.size();
+  for (const std::wstring& line : SplitTextLines(text)) {
     const std::size_t to = FindNoCase(line, kTo);
     if (to == std::wstring::npos) continue;
     BackupIndexLine entry;

@@ -4,6 +4,7 @@
 
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_codec.h"
 #include "core/uninstaller_text.h"
 
 namespace tovak {
@@ -26,16 +27,8 @@ std::vector<std::wstring> FileLines(UnicodeFile& files, const std::wstring& path
   if (!files.FileExists(path)) return lines;
   int codePage = kCpDefault;
   bool bom = false;
-  const std::wstring text = files.GetContents(path, codePage, kCpDefault, bom);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
+  for (const std::wstring& line : SplitTextLines(files.GetContents(path, codePage, kCpDefault, bom)))
     lines.push_back(TrimBlanks(line));
-    start = end + 1;
-  }
   return lines;
 }
 
