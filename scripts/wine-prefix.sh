@@ -20,9 +20,12 @@ make_template() {
       if [ -L "$user_dir$name" ]; then rm -f "$user_dir$name"; mkdir -p "$user_dir$name"; fi
     done
   done
-  # CJK texts need a font link to a font that has them.
-  WINEPREFIX="$t.part" "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v 'DejaVu Sans' /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+  # CJK texts need a font link to a font that has them, in regular and bold.
+  local face
+  for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
+    WINEPREFIX="$t.part" "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+  done
   WINEPREFIX="$t.part" "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX="$t.part" "$WINESERVER" -w
   mv "$t.part" "$t"

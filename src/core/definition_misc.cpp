@@ -39,15 +39,6 @@ void ReadOpenTarget(const std::wstring& value, std::wstring& target, bool& check
   target = TrimBlanks(value.substr(0, tag));
 }
 
-// "address <RANDOM> N" opens the page in about one install of N.
-std::wstring UrlForThisInstall(const std::wstring& value, const std::function<double()>& randomFraction) {
-  std::size_t tag = ToUpper(value).find(L"<RANDOM>");
-  if (tag == std::wstring::npos) return value;
-  long long n = ValueInteger(value.substr(tag + 8));
-  if (n > 0 && static_cast<long long>(static_cast<double>(n) * randomFraction()) + 1 != 1) return std::wstring();
-  return value.substr(0, tag);
-}
-
 std::vector<Key> BothPassKeys(InstallerState& s) {
   return {{L"FONTNONADMIN:", false, FlagInto(s.FONTNONADMIN)},
           {L"NABYPASSCHECKS:", false, FlagInto(s.NABYPASSCHECKS)}};
@@ -249,6 +240,23 @@ std::function<double()> ClockSeededFraction() {
           static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     return static_cast<double>((*engine)() >> 11) * 0x1.0p-53;  // 53 random bits: never 1.0
   };
+}
+
+std::wstring UrlForThisInstall(const std::wstring& value, const std::function<double()>& randomFraction) {
+  std::size_t tag = ToUpper(value).find(L"<RANDOM>");
+  if (tag == std::wstring::npos) return value;
+  long long n = ValueInteger(value.substr(tag + 8));
+  if (n > 0 && static_cast<long long>(static_cast<double>(n) * randomFraction()) + 1 != 1) return std::wstring();
+  return value.substr(0, tag);
+}
+
+bool IsBrowserAddress(const std::wstring& address) {
+  const std::wstring upper = ToUpper(address);
+  const bool web = (upper.rfind(L"HTTP://", 0) == 0 && upper.size() > 7) || (upper.rfind(L"HTTPS://", 0) == 0 && upper.size() > 8);
+  if (!web) return false;
+  for (wchar_t c : address)
+    if (c == L'"' || c < 0x20 || c == 0x7F) return false;
+  return true;
 }
 
 }  // namespace tovak

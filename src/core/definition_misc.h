@@ -29,4 +29,14 @@ void ReadMiscellaneous(int pass, InstallerState& state, std::vector<std::wstring
 // A generator seeded from the clock on its first use.
 std::function<double()> ClockSeededFraction();
 
+// An OPENURLINSTALL or OPENURLUNINSTALL value for this run: "address <RANDOM>
+// N" keeps the address in about one run of N (empty otherwise); without the
+// tag the whole value is the address.
+std::wstring UrlForThisInstall(const std::wstring& value, const std::function<double()>& randomFraction);
+
+// An address only a web browser opens: "http://" or "https://" at its start
+// (any case), and no quotation mark or control character that could break
+// out of the command line it is handed on.
+bool IsBrowserAddress(const std::wstring& address);
+
 }  // namespace tovak

@@ -1,6 +1,6 @@
 // The uninstaller's text table and how it chooses its language. Text n of a
-// language is entry base + n (English 101 ... Russian 1201); like Setup's
-// table, only English is built in so far and every language reads it.
+// language is the program's string resource base + n (English 101 ...
+// Russian 1219); the windows read them.
 #pragma once
 
 #include <string>
@@ -9,13 +9,15 @@ namespace tovak {
 
 constexpr int kUninstallerTextCount = 19;
 
-// Text n (1 to 19) of the uninstaller; empty for a number it does not hold.
-std::wstring UninstallerText(int languageBase, int n);
+// The string id of text n (1 to 19) of a language (base 0 counts as
+// English); 0 for a number the table does not hold.
+int UninstallerTextId(int languageBase, int n);
 
 // The language base of the uninstaller's windows.
 //  - UNINSTDIAG holding "LANG": LANGUAGE as stored;
 //  - else the system language id when it is one of the twelve languages;
-//  - else LANGUAGE when it is not 0, else English.
+//  - else LANGUAGE when it names one, else English.
+// LANGUAGE is the language's number (1 to 12) as Setup writes it, or a base.
 // `systemLangId` 0 means Windows could not tell; the caller then passes the
 // id read from the user's locale, or 0 when there is none either.
 int UninstallerLanguageBase(const std::wstring& uninstDiag, int language, int systemLangId);

@@ -71,13 +71,20 @@ RegistryView ComponentRegistration::ViewFor(bool is64Bit) const {
   return is64Bit ? RegistryView::Bits64 : RegistryView::Bits32;
 }
 
+uint32_t ComponentRegistration::SharedDllCount(const std::wstring& path, bool is64Bit) {
+  const RegistryKey key{RegistryRoot::LocalMachine, kSharedDllsKey, ViewFor(is64Bit)};
+  RegistryValue value;
+  uint32_t count = 0;
+  if (machine_.registry.QueryValue(key, path, value) != platform::kOk || !ReadRegistryDword(value, count)) return 0;
+  return count;
+}
+
 int ComponentRegistration::UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) {
   if (mode != 0 && mode != -1) return kSharedCountFailed;
   const RegistryKey key{RegistryRoot::LocalMachine, kSharedDllsKey, ViewFor(is64Bit)};
   RegistryValue value;
   const bool exists = machine_.registry.QueryValue(key, path, value) == platform::kOk;
-  uint32_t count = 0;
-  if (exists && !ReadRegistryDword(value, count)) count = 0;
+  const uint32_t count = SharedDllCount(path, is64Bit);
   if (mode == 0) {
     const uint32_t step = !exists && existedBefore ? 2 : 1;
     bool created = false;

@@ -4,6 +4,7 @@
 // the shared DLL reference counter of Windows, and font installation.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tovak {
@@ -25,6 +26,8 @@ class ComponentServices {
   // mode 0 increments (by 2 when there was no counter and the file existed
   // before), -1 decrements; any other mode gives kSharedCountFailed.
   virtual int UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) = 0;
+  // The users the counter names now (0 when it has none), left unchanged.
+  virtual uint32_t SharedDllCount(const std::wstring& path, bool is64Bit) = 0;
   // kFontAlreadyInstalled, 0 when not registered, else the number of fonts added.
   virtual int InstallFont(const std::wstring& path, const std::wstring& fileName) = 0;
 };

@@ -4,6 +4,7 @@
 // nobody is known, nothing can be done as that user, and nothing is to end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_system.h"
@@ -34,6 +35,8 @@ class DesktopUser {
   virtual platform::SysError StartProgram(const std::wstring&, const std::wstring&, const std::wstring&, bool) {
     return platform::kErrorAccessDenied;
   }
+  // The exit code of the last program StartProgram waited for.
+  virtual uint32_t LastExitCode() { return 0; }
 };
 
 }  // namespace tovak

@@ -22,9 +22,6 @@ void PrepareFileTypeAssociations(InstallerState& s) {
 }
 void DetectAccessVersions(InstallerState& s) { RefuseWhen(!s.ACCESSTL.empty(), L"add Access trusted locations"); }
 void CompleteUpgradePaths(InstallerState& s) { RefuseWhen(IsUpgrade(s), L"upgrade an older version"); }
-// Nothing to close until the process module arrives; files in use are then
-// replaced at the next restart.
-void CloseRunningProcesses(InstallerState&) {}
 void PrepareAccessTrustedLocations(InstallerState& s) { DetectAccessVersions(s); }
 void TakePatchUninstallerName(InstallerState& s) { RefuseWhen(IsPatch(s), L"install patches"); }
 void PreinstallUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }

@@ -12,7 +12,6 @@ namespace tovak {
 void PrepareFileTypeAssociations(InstallerState& state);
 void DetectAccessVersions(InstallerState& state);
 void CompleteUpgradePaths(InstallerState& state);
-void CloseRunningProcesses(InstallerState& state);
 void PrepareAccessTrustedLocations(InstallerState& state);
 void TakePatchUninstallerName(InstallerState& state);
 void PreinstallUpgrade(InstallerState& state);

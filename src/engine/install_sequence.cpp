@@ -5,6 +5,7 @@
 #include "core/text_case.h"
 #include "engine/folder_macros.h"
 #include "engine/install_later_phases.h"
+#include "engine/install_process_closing.h"
 #include "engine/install_rollback.h"
 #include "engine/macros.h"
 #include "engine/own_resources.h"
@@ -76,7 +77,7 @@ void InstallSequence::RunInstall() {
   inUse_ = std::make_unique<InUseFiles>(state_, *inUseMachine_);
   BeginInstall();
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
-  CloseRunningProcesses(state_);
+  CloseRunningProcesses(state_, machine_);
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOn();
   CreateRestorePoint();
   Advance();

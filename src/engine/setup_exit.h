@@ -15,7 +15,8 @@ namespace tovak {
 
 namespace exit_code {
 constexpr int kSuccess = 0, kDefinitionMissing = 1, kDefinitionError = 2, kFolderMacros = 4, kProgramPaths = 5,
-              kLog = 6, kOldUninstallInfo = 8, kOldNotRemoved = 9, kOldUninstallerTimeout = 10, kPatchSettings = 11,
+              kLog = 6, kProcessesNotClosed = 7, kOldUninstallInfo = 8, kOldNotRemoved = 9,
+              kOldUninstallerTimeout = 10, kPatchSettings = 11,
               kAlreadyInstalled = 12, kOldRegistry = 13, kDiskSpace = 14, kRedirection = 15,
               kCustomPrerequisiteUnknown = 16, kComponentMissing = 17, kComponentInstallerFailed = 18,
               kComponentInstallerNotRun = 19, kNothingToUpgrade = 20, kLaunchError = 21, kCancelled = 22,
@@ -25,6 +26,13 @@ constexpr int kSuccess = 0, kDefinitionMissing = 1, kDefinitionError = 2, kFolde
 }  // namespace exit_code
 
 extern const wchar_t kReturnErrorFile[];  // "\tovakreturnerror.dat", in the temp folder
+
+// The question whether Setup may close the programs that hold its files
+// (InstallQuestion), in the run's language.
+struct CloseProgramsQuestion {
+  std::wstring caption, text, yes, no;
+  int language = 100;
+};
 
 // The windows the fatal conditions use; Silent runs never reach them.
 class SetupNotices {
@@ -36,6 +44,8 @@ class SetupNotices {
   // The modeless progress message of an install without the wizard (InstallMSG).
   virtual void ShowInstallMessage(const std::wstring& caption, const std::wstring& text) = 0;
   virtual void CloseInstallMessage() = 0;
+  // InstallQuestion, modal: true when the user chose Yes.
+  virtual bool AskClosePrograms(const CloseProgramsQuestion& question) = 0;
   // Lets the windows that are open paint and move while Setup works.
   virtual void ProcessMessages() = 0;
 };

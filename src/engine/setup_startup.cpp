@@ -14,6 +14,7 @@
 #include "engine/install_log.h"
 #include "engine/own_resources.h"
 #include "engine/startup_hooks.h"
+#include "services/admin_tests.h"
 
 namespace tovak {
 namespace {
@@ -378,20 +379,8 @@ void SetupStartup::DecideAdministrator() {
 }
 
 void SetupStartup::DecideElevation() {
-  if (machine_.os.Version().major < 6) {
-    state_.ElevationState = -1;
-    return;
-  }
-  const platform::RegistryKey policies{platform::RegistryRoot::LocalMachine,
-                                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"};
-  RegistryValue value;
-  uint32_t enableLua = 0;
-  bool known = machine_.registry.QueryValue(policies, L"EnableLUA", value) == 0 && ReadRegistryDword(value, enableLua);
-  int lua = known ? (enableLua != 0 ? 1 : 0) : 2;
-  int elevation = machine_.system.TokenElevation();
-  if (elevation == 2 && machine_.files.TestFolderWritable(machine_.system.SpecialFolder(kCsidlProgramFiles), 3))
-    elevation = 1;
-  state_.ElevationState = lua * 3 + elevation;
+  state_.ElevationState = UacState(machine_.os.Version(), machine_.registry, machine_.system, machine_.files,
+                                   machine_.system.SpecialFolder(kCsidlProgramFiles));
 }
 
 void SetupStartup::ReadFullSettings() {

@@ -4,6 +4,7 @@
 
 #include "engine/setup_exit.h"
 #include "platform/file_system.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "services/os_info_reboot.h"
@@ -18,6 +19,7 @@ struct StartupMachine {
   OSInfoReboot& os;
   SetupNotices& notices;
   platform::FileSystem& fileSystem;  // below the file layer, for what it does not cover
+  platform::Processes& processes;
 };
 
 }  // namespace tovak

@@ -33,6 +33,30 @@ bool IsFontFile(const UninstallRunState& state, const std::wstring& path) {
   return false;
 }
 
+// How an entry goes: the files of a folder; a component file of the program
+// (or any file of the system folder but a component) unregistered and
+// deleted; a shared component only with its last user; anything else deleted.
+enum class EntryKind { Wildcard, Component, Shared, Other };
+
+EntryKind KindOf(const UninstallRunState& state, const UninstallFileEntry& entry) {
+  if (entry.IsWildcard()) return EntryKind::Wildcard;
+  if (!SystemFolderOf(state, entry.path).empty())
+    return IsComponentFile(entry.path) ? EntryKind::Shared : EntryKind::Component;
+  if (IsComponentFile(entry.path))
+    return IsInside(entry.path, state.ProgramFolder) ? EntryKind::Component : EntryKind::Shared;
+  return EntryKind::Other;
+}
+
+// The path under which a shared file's users are counted: in the system
+// folder of its own width on 64-bit Windows.
+std::wstring SharedCountPath(const UninstallRunState& state, UninstallMachine& machine,
+                             const UninstallFileEntry& entry, bool is64Bit) {
+  const std::wstring systemFolder = SystemFolderOf(state, entry.path);
+  const std::wstring& countFolder = is64Bit ? state.SystemFolder : state.SystemFolder32;
+  if (systemFolder.empty() || !machine.os.Is64BitWindows() || countFolder.empty()) return entry.path;
+  return countFolder + entry.path.substr(systemFolder.size());
+}
+
 // File-system redirection as one entry needs it: on for a 32-bit file of a
 // 64-bit install, off for a 64-bit file of a 32-bit install; back afterwards.
 class EntryRedirection {
@@ -65,9 +89,7 @@ class FileEntryRemoval {
  private:
   void Delete(const std::wstring& path);
   void RemoveComponent(const std::wstring& path, const UninstallFileEntry& entry, bool is64Bit);
-  void RemoveShared(const std::wstring& path, const std::wstring& countPath, const UninstallFileEntry& entry,
-                    bool is64Bit);
-  void RemoveInSystemFolder(const std::wstring& systemFolder, const UninstallFileEntry& entry, bool is64Bit);
+  void RemoveShared(const UninstallFileEntry& entry, bool is64Bit);
   void RemoveOther(const UninstallFileEntry& entry);
   bool InsideMirror(const std::wstring& path) const;
 
@@ -88,20 +110,10 @@ void FileEntryRemoval::RemoveComponent(const std::wstring& path, const Uninstall
 }
 
 // A shared file goes only with its last user.
-void FileEntryRemoval::RemoveShared(const std::wstring& path, const std::wstring& countPath,
-                                    const UninstallFileEntry& entry, bool is64Bit) {
+void FileEntryRemoval::RemoveShared(const UninstallFileEntry& entry, bool is64Bit) {
+  const std::wstring countPath = SharedCountPath(state_, machine_, entry, is64Bit);
   if (machine_.components.UpdateSharedDllCount(countPath, is64Bit, -1, false) == kSharedCountNoUser)
-    RemoveComponent(path, entry, is64Bit);
-}
-
-void FileEntryRemoval::RemoveInSystemFolder(const std::wstring& systemFolder, const UninstallFileEntry& entry,
-                                            bool is64Bit) {
-  if (!IsComponentFile(entry.path)) return RemoveComponent(entry.path, entry, is64Bit);
-  std::wstring countPath = entry.path;
-  const std::wstring& countFolder = is64Bit ? state_.SystemFolder : state_.SystemFolder32;
-  if (machine_.os.Is64BitWindows() && !countFolder.empty())
-    countPath = countFolder + entry.path.substr(systemFolder.size());
-  RemoveShared(entry.path, countPath, entry, is64Bit);
+    RemoveComponent(entry.path, entry, is64Bit);
 }
 
 bool FileEntryRemoval::InsideMirror(const std::wstring& path) const {
@@ -129,18 +141,26 @@ bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
   const bool is64Bit = Is64BitFile(state_, entry);
   {
     EntryRedirection redirection(state_, machine_, is64Bit);
-    const std::wstring systemFolder = SystemFolderOf(state_, entry.path);
-    if (entry.IsWildcard()) Delete(entry.path);
-    else if (!systemFolder.empty()) RemoveInSystemFolder(systemFolder, entry, is64Bit);
-    else if (IsComponentFile(entry.path) && IsInside(entry.path, state_.ProgramFolder))
-      RemoveComponent(entry.path, entry, is64Bit);
-    else if (IsComponentFile(entry.path)) RemoveShared(entry.path, entry.path, entry, is64Bit);
-    else RemoveOther(entry);
+    switch (KindOf(state_, entry)) {
+      case EntryKind::Wildcard: Delete(entry.path); break;
+      case EntryKind::Component: RemoveComponent(entry.path, entry, is64Bit); break;
+      case EntryKind::Shared: RemoveShared(entry, is64Bit); break;
+      case EntryKind::Other: RemoveOther(entry); break;
+    }
   }
   return !afterFlag || entry.IsWildcard() || IsInside(entry.path, state_.ProgramFolder) || InsideMirror(entry.path);
 }
 
 }  // namespace
+
+bool WillRemoveFileEntry(const UninstallRunState& state, UninstallMachine& machine, const UninstallFileEntry& entry) {
+  const EntryKind kind = KindOf(state, entry);
+  if (kind == EntryKind::Wildcard || !MayRemovePath(state, entry.path) || IsKept(state.KeepList, entry.path))
+    return false;
+  if (kind != EntryKind::Shared) return true;
+  const bool is64Bit = Is64BitFile(state, entry);
+  return machine.components.SharedDllCount(SharedCountPath(state, machine, entry, is64Bit), is64Bit) <= 1;
+}
 
 void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
                           const std::vector<UninstallFileEntry>& entries, const std::wstring& definitionFile) {

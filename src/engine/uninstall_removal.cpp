@@ -39,12 +39,31 @@ ProgramAndArguments RedirectedCommand(const std::wstring& command, const std::ws
   return {runningCopy, TrimBlanks(TrimBlanks(rest) + L" /PP /RUNFROMUN")};
 }
 
-platform::SysError StartOne(UninstallMachine& machine, const RunProgramItem& item, const ProgramAndArguments& pa) {
+// Started through the shell, console programs hidden; a program waited for
+// that asks for a restart with 3010 raises the restart state.
+platform::SysError LaunchOne(UninstallRunState& state, ProgramLauncher& launcher, const RunProgramItem& item,
+                             const ProgramAndArguments& pa) {
+  LaunchRequest request;
+  request.program = L"\"" + pa.program + L"\"";
+  request.arguments = pa.arguments;
+  request.wait = item.wait;
+  const LaunchResult result = launcher.Launch(request);
+  if (!result.started) return result.error != platform::kOk ? result.error : platform::kErrorAccessDenied;
+  if (item.wait) RaiseRestartStateFor(result.wait.exitCode, state.RestartState);
+  return platform::kOk;
+}
+
+platform::SysError StartOne(UninstallRunState& state, UninstallMachine& machine, const RunProgramItem& item,
+                            const ProgramAndArguments& pa) {
   if (item.runAsNonAdmin && machine.desktopUser) {
     const std::size_t slash = pa.program.rfind(L'\\');
     const std::wstring folder = slash == npos ? std::wstring() : pa.program.substr(0, slash);
-    return machine.desktopUser->StartProgram(pa.program, pa.arguments, folder, item.wait);
+    const platform::SysError error = machine.desktopUser->StartProgram(pa.program, pa.arguments, folder, item.wait);
+    if (error == platform::kOk && item.wait)
+      RaiseRestartStateFor(machine.desktopUser->LastExitCode(), state.RestartState);
+    return error;
   }
+  if (machine.launcher) return LaunchOne(state, *machine.launcher, item, pa);
   return machine.machine.system.StartProgram(pa.program, pa.arguments, item.wait);
 }
 
@@ -166,7 +185,7 @@ void RunUninstallPrograms(UninstallRunState& state, UninstallMachine& machine,
       pa = SplitProgramAndArguments(item.command);
       pa.program = Unquoted(pa.program);
     }
-    const platform::SysError error = StartOne(machine, item, pa);
+    const platform::SysError error = StartOne(state, machine, item, pa);
     if (error != platform::kOk) {
       Log(machine, L" - Failed (Error #" + std::to_wstring(error) + L"): " + item.command);
       continue;

@@ -59,4 +59,9 @@ void RunUninstallRegistry(UninstallRunState& state, UninstallMachine& machine, c
 void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
                           const std::vector<UninstallFileEntry>& entries, const std::wstring& definitionFile);
 
+// Whether RemoveUninstallFiles will delete the file that `entry` names: not
+// for a wildcard, a path the guard or the keep list protects, nor a shared
+// file whose counter still names another user. Changes nothing.
+bool WillRemoveFileEntry(const UninstallRunState& state, UninstallMachine& machine, const UninstallFileEntry& entry);
+
 }  // namespace tovak

@@ -23,6 +23,7 @@
 #include "engine/desktop_user.h"
 #include "platform/machine.h"
 #include "services/os_info_reboot.h"
+#include "services/program_launcher.h"
 #include "services/unicode_file.h"
 
 namespace tovak {
@@ -35,6 +36,7 @@ struct UninstallMachine {
   ComponentServices& components;
   DesktopUser* desktopUser = nullptr;  // set only when the run acts for the desktop user
   std::function<void(const std::wstring&)> log;  // may be empty
+  ProgramLauncher* launcher = nullptr;  // none: programs start the plain way, without a shell or exit codes
 };
 
 struct UninstallRunState {

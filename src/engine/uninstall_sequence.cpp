@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "core/definition_misc.h"
 #include "core/paths.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
@@ -9,6 +10,7 @@
 #include "core/uninstaller_text.h"
 #include "engine/in_use_files.h"
 #include "engine/uninstall_backups.h"
+#include "engine/uninstall_process_closing.h"
 #include "engine/uninstall_remaining_files.h"
 #include "engine/uninstall_removal.h"
 #include "engine/uninstaller_startup.h"
@@ -92,6 +94,7 @@ DefinitionLoad UninstallSequence::Load(const std::wstring& definitionPath, Unins
   miscItems_ = ReadUninstallMiscItems(read_.MiscItemLines);
   registryItems_ = ReadUninstallRegistry(d.RegistryLines);
   programs_ = ReadUninstallPrograms(d.RunPrograms);
+  completionAddress_ = TrimBlanks(UrlForThisInstall(d.OPENURLUNINSTALL, ClockSeededFraction()));
 
   facts = UninstallDefinitionFacts();
   facts.NAME = d.NAME;
@@ -126,7 +129,7 @@ bool UninstallSequence::Run(UninstallerState& state) {
     // an unattended run says nothing and goes on.
     if ((run_.Bits64Mode == 1 || run_.Bits64Mode == 2) && m_.os.IsWow64()) {
       if (!redirection_.Disable() && !state.switches.AutoUninstallMode)
-        m_.windows.ShowNotice(UninstallerText(state.LanguageBase, 8),
+        m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8),
                               L"64-Bit file redirection could not be disabled. The program will continue to "
                               L"uninstall, but it may not uninstall correctly!");
     }
@@ -172,6 +175,7 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   run_.KeepList = d.KeepList;
   componentState_.SystemFolder = f.System;
   machine_.desktopUser = state.ActingAsDesktopUser ? &m_.desktopUser : nullptr;
+  machine_.launcher = m_.launcher;
 }
 
 // From Windows Vista on, what a program wrote below Program Files without the
@@ -222,10 +226,12 @@ void UninstallSequence::SetAsideInstalledUninstaller(UninstallerState& state) {
   RegisterRestartDelete(restart, m_.os.Version().platformId, aside);
 }
 
-// Programs that hold the files to remove are found and closed by the
-// process-closing step; this uninstaller does not close them yet, so a file
-// in use is replaced or removed at the restart instead.
-void UninstallSequence::CloseProcessesForUninstall(UninstallerState&) {}
+// Programs that hold the files to remove are closed before the files go.
+void UninstallSequence::CloseProcessesForUninstall(UninstallerState& state) {
+  UninstallProcessClosingMachine machine{m_, machine_};
+  const UninstallDefinition& d = read_.definition;
+  tovak::CloseProcessesForUninstall(state, run_, machine, fileEntries_, d.PROCESSCLOSEMODE, d.UninstallerFullPath);
+}
 
 void UninstallSequence::RestoreBackups(UninstallerState& state) {
   const UninstallDefinition& d = read_.definition;
@@ -375,7 +381,7 @@ void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
   options.removeProgramFolders = d.RemoveProgramFolders;
   options.inUseProcessingFolder = inUseFolder_;
   options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) {
-    return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, entries);
+    return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, state.facts.NAME + state.facts.VERSION, entries);
   };
   options.processMessages = [&] { m_.windows.ProcessMessages(); };
   RemoveRemainingFiles(run_, machine_, options);
@@ -416,12 +422,34 @@ void UninstallSequence::End(UninstallerState& state) {
   if (HasWord(diag, L"REB1")) state.RestartState = 1;
   if (HasWord(diag, L"REB2")) state.RestartState = 2;
   if (!state.switches.AutoUninstallMode) {
-    m_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState);
+    if (m_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState))
+      m_.os.Restart();
+    else
+      OpenCompletionAddress(state);
     return;
   }
   const bool restart = (state.RestartState == 1 && state.switches.AUTOFORCEREBOOTONE) ||
                        (state.RestartState == 2 && (state.switches.AUTOFORCEREBOOTTWO || state.switches.AUTOFORCEREBOOTONE));
   if (restart) m_.os.Restart();
+}
+
+// The web page the package names for the end of the uninstall. Only a web
+// address is opened, never a program, and by the shell of the user at the
+// desktop: as that user where the uninstaller acts for one, never elevated.
+void UninstallSequence::OpenCompletionAddress(const UninstallerState& state) {
+  if (!IsBrowserAddress(completionAddress_)) return;
+  const std::wstring quoted = L"\"" + completionAddress_ + L"\"";
+  if (state.ActingAsDesktopUser) {
+    m_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
+    return;
+  }
+  if (!m_.launcher) return;
+  LaunchRequest open;
+  open.program = quoted;
+  open.workingFolder = state.folders.Temp;
+  open.method = LaunchMethod::ShellOpen;
+  open.show = kShowNormal;
+  m_.launcher->Launch(open);
 }
 
 }  // namespace tovak

@@ -46,9 +46,11 @@ class UninstallSequence final : public UninstallSession {
   void RemoveLeftovers(UninstallerState& state);
   void RemoveFromMainProgram();
   void End(UninstallerState& state);
+  void OpenCompletionAddress(const UninstallerState& state);
 
   UninstallerMachine& m_;
   std::wstring definitionPath_;
+  std::wstring completionAddress_;  // OPENURLUNINSTALL after its draw; empty: none this time
   int codePage_ = 0;  // the definition file's encoding; files written anew use it
   UninstallDefinitionRead read_;
   std::vector<UninstallFileEntry> fileEntries_;

@@ -2,6 +2,7 @@
 
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "services/admin_tests.h"
 
 namespace tovak {
 
@@ -29,11 +30,9 @@ bool AtLeast(const WindowsVersion& v, uint32_t major, uint32_t minor) {
   return v.major > major || (v.major == major && v.minor >= minor);
 }
 
-// 1 elevated, 0 not; an unknown answer counts as elevated when Program Files can be written.
+// An unknown answer counts as elevated when Program Files can be written.
 int Elevation(UninstallerState& state, UninstallerMachine& machine) {
-  int elevated = machine.system.TokenElevation();
-  if (elevated == 2) elevated = machine.files.TestFolderWritable(state.folders.ProgramFiles, 3) ? 1 : 0;
-  return elevated;
+  return ElevationOrWritable(machine.system, machine.files, state.folders.ProgramFiles);
 }
 
 // The console user and its administrator state (1, 0, or 2 unknown).

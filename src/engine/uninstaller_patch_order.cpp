@@ -134,7 +134,7 @@ void CheckPatchOrder(UninstallerState& state, UninstallerMachine& machine) {
                                                           : std::wstring(kPatchBlockedByUnnamedText);
   machine.files.SetAttributes(Unquoted(state.switches.UninstallSettingsFile),
                               platform::kAttrHidden | platform::kAttrReadOnly);
-  EndWithNotice(state, machine.windows, UninstallerText(state.LanguageBase, 8), text, uninstaller_exit::kDone);
+  EndWithNotice(state, machine.windows, machine.windows.Text(state.LanguageBase, 8), text, uninstaller_exit::kDone);
 }
 
 }  // namespace tovak

@@ -202,7 +202,7 @@ void UninstallerStartup::TakeMutex() {
   mutex_ = m_.system.CreateOwnedMutex(kUninstallMutexName, existed);
   if (!existed) return;
   if (!state_.switches.AutoUninstallMode)
-    EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8), kAnotherUninstallRunningText,
+    EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8), kAnotherUninstallRunningText,
                   uninstaller_exit::kDone);
   const uint64_t deadline = m_.system.TickCount() + kMutexWaitLimitMs;
   while (!m_.system.WaitForMutex(mutex_, kMutexWaitStepMs)) {
@@ -237,7 +237,7 @@ void UninstallerStartup::LoadQuestion() {
 // Started without a definition file, the uninstaller only says what it is for.
 void UninstallerStartup::NoDefinitionPath() {
   if (state_.switches.AutoUninstallMode) End(uninstaller_exit::kRefused);
-  state_.TheCaptionLine = L"Tovak Setup Uninstall Module.  " + UninstallerText(state_.LanguageBase, 18);
+  state_.TheCaptionLine = L"Tovak Setup Uninstall Module.  " + m_.windows.Text(state_.LanguageBase, 18);
   m_.windows.ShowNotice(L"Tovak Setup v" + std::to_wstring(state_.VersionMajor) + L"." +
                             std::to_wstring(state_.VersionMinor) + L" Uninstall Module",
                         state_.TheCaptionLine);
@@ -252,17 +252,20 @@ void UninstallerStartup::ReadDefinition() {
   const DefinitionLoad load = m_.session->Load(path, state_.facts);
   if (load == DefinitionLoad::Loaded) return;
   const wchar_t* text = load == DefinitionLoad::SectionsMissing ? kSectionsMissingText : kInformationMissingText;
-  EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8), text, Failed());
+  EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8), text, Failed());
 }
 
 void UninstallerStartup::SetQuestionTexts() {
+  const WindowsVersion& version = m_.os.Version();
+  state_.LanguageBase = m_.windows.UseLook(
+      {state_.LanguageBase, static_cast<int>(version.major), static_cast<int>(version.minor), false, state_.facts.UNINSTDIAG});
   const int base = state_.LanguageBase;
   const std::wstring product = state_.facts.NAME + state_.facts.VERSION;
-  question_.caption = UninstallerText(base, 1) + L" " + product;
+  question_.caption = m_.windows.Text(base, 1) + L" " + product;
   question_.label = base == 100 ? L"Are you sure you want to remove " + product + L" from your computer?"
-                                : UninstallerText(base, 2);
-  question_.yes = UninstallerText(base, 3);
-  question_.no = UninstallerText(base, 4);
+                                : m_.windows.Text(base, 2);
+  question_.yes = m_.windows.Text(base, 3);
+  question_.no = m_.windows.Text(base, 4);
   question_.languageBase = base;
 }
 
@@ -271,8 +274,8 @@ void UninstallerStartup::SetQuestionTexts() {
 void UninstallerStartup::Ask() {
   if (m_.windows.AskQuestion(question_)) {
     if (m_.session->Run(state_))
-      EndWithNotice(state_, m_.windows, UninstallerText(state_.LanguageBase, 8),
-                    UninstallerText(state_.LanguageBase, 17), uninstaller_exit::kDone);
+      EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8),
+                    m_.windows.Text(state_.LanguageBase, 17), uninstaller_exit::kDone);
     End(uninstaller_exit::kDone);
   }
   m_.files.SetAttributes(state_.switches.UninstallSettingsFile, platform::kAttrHidden | platform::kAttrReadOnly);

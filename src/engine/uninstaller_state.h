@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/uninstaller_look.h"
 #include "engine/desktop_user.h"
 #include "engine/uninstaller_command_line.h"
 #include "platform/file_system.h"
+#include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "services/os_info_reboot.h"
+#include "services/program_launcher.h"
 #include "services/unicode_file.h"
 
 namespace tovak {
@@ -60,6 +63,7 @@ struct UninstallerState {
   bool KeepOwnExecutable = false;  // in-use processing at the next logon still needs it
   bool RelaunchPending = false;
   bool ActingAsDesktopUser = false;
+  bool ProcessClosingWait = false;  // programs are being closed: UninstQuestion refuses its close box
 };
 
 // The uninstall itself: reading the definition file and the sequence.
@@ -84,6 +88,11 @@ class UninstallerWindows {
   virtual ~UninstallerWindows() = default;
   // Before the first window: the common controls, no "not responding" ghost.
   virtual void PrepareWindows() = 0;
+  // Text n of the uninstaller's string table in a language.
+  virtual std::wstring Text(int languageBase, int n) = 0;
+  // Fonts and pictures for the run; returns the language the windows can
+  // show: English when the language's font cannot be had.
+  virtual int UseLook(const UninstallerLook& look) = 0;
   virtual void ShowNotice(const std::wstring& caption, const std::wstring& text) = 0;  // Notice2, modal
   // UninstQuestion brought to the front; true for Yes, false for No or closed.
   virtual bool AskQuestion(const QuestionTexts& texts) = 0;
@@ -93,10 +102,15 @@ class UninstallerWindows {
   virtual void ProcessMessages() = 0;
   // The windows of the uninstall's run: whether replaced system files are put
   // back; whether the files left in the program's folders are removed; and
-  // the end of the uninstall, which offers the restart the state asks for.
+  // the end of the uninstall, which offers the restart the state asks for
+  // (true: the user chose to restart now).
   virtual bool AskRestoreSystemFiles(int languageBase) = 0;
-  virtual bool AskRemoveRemainingFiles(int languageBase, const std::vector<std::wstring>& entries) = 0;
-  virtual void ShowComplete(int languageBase, const std::wstring& program, int restartState) = 0;
+  virtual bool AskRemoveRemainingFiles(int languageBase, const std::wstring& program,
+                                       const std::vector<std::wstring>& entries) = 0;
+  virtual bool ShowComplete(int languageBase, const std::wstring& program, int restartState) = 0;
+  // Whether the programs named (which hold files of the uninstall but are not
+  // its own) may be closed; true for Yes.
+  virtual bool AskCloseApplications(int languageBase, const std::vector<std::wstring>& names) = 0;
 };
 
 // The helper tasks of in-use processing (folder "\").
@@ -116,6 +130,8 @@ struct UninstallerMachine {
   UninstallSession* session;  // set before the start-up runs
   DesktopUser& desktopUser;
   HelperTaskRemover* tasks;  // none: the helper tasks are left alone
+  ProgramLauncher* launcher = nullptr;  // starts the uninstall's programs; none: the plain start
+  platform::Processes& processes;
 };
 
 // How a step ends the uninstaller; the exit routine is run where it is caught.

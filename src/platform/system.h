@@ -56,10 +56,11 @@ class System {
   virtual bool ReadOwnResource(const std::wstring& type, uint16_t id, std::string& bytes) = 0;
   // GetSystemDefaultLangID; 0 when Windows cannot tell.
   virtual int SystemLanguageId() = 0;
-  // The process token is a member of BUILTIN\Administrators.
+  // The process token holds BUILTIN\Administrators (S-1-5-32-544) among its
+  // groups, enabled or not (a token filtered by UAC holds it disabled).
   virtual bool IsAdministratorsMember() = 0;
-  // The elevation of the process token: 0 not elevated, 1 elevated, 2 unknown
-  // (before Windows Vista, or when the token cannot be asked).
+  // Whether the process runs with administrator rights in effect
+  // (IsUserAnAdmin): 0 no, 1 yes, 2 unknown (the shell does not offer the test).
   virtual int TokenElevation() = 0;
   // A shell folder by its CSIDL number, without a trailing backslash; empty
   // when the shell does not know it.

@@ -1,8 +1,9 @@
 #include "setup/install_message_window.h"
 
-#include "setup/form_layout.h"
+#include "ui/form_layout.h"
 
 namespace tovak::setup {
+using namespace ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TovakInstallMessage";

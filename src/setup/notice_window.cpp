@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/language_text.h"
-#include "setup/form_layout.h"
+#include "ui/form_layout.h"
 
 namespace tovak::setup {
+using namespace ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TovakNotice1";
@@ -17,13 +18,6 @@ struct NoticeState {
   OwnedFont buttonFont{L"MS Shell Dlg", 8, false};
   HWND label = nullptr, ok = nullptr, keepLog = nullptr, restartLater = nullptr;
 };
-
-HWND AddControl(HWND parent, const wchar_t* kind, const std::wstring& text, DWORD style, int id, HFONT font) {
-  HWND control = CreateWindowExW(0, kind, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return control;
-}
 
 // Label at (1080, 240) twips, 6465 wide (6612 for texts over 40 characters),
 // as tall as its wrapped text; the buttons 300 twips below it; the window

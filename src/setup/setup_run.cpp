@@ -8,11 +8,13 @@
 #include "platform/win32/system_export.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
 #include "setup/install_message_window.h"
+#include "setup/install_question_window.h"
 #include "setup/notice_window.h"
 #include "setup/setup_identity.h"
 #include "setup/welcome_window.h"
@@ -41,6 +43,7 @@ class WindowNotices final : public SetupNotices {
     installMessage_.Show(caption, text);
   }
   void CloseInstallMessage() override { installMessage_.Close(); }
+  bool AskClosePrograms(const CloseProgramsQuestion& question) override { return AskInstallQuestion(question); }
   void ProcessMessages() override { InstallMessageWindow::ProcessPendingMessages(); }
 
  private:
@@ -103,6 +106,7 @@ int RunSetup() {
   platform::Win32FileSystem fileSystem;
   platform::Win32System system;
   platform::Win32Registry registry;
+  platform::Win32Processes processes;
   UnicodeFile files({fileSystem, system, registry});
   files.SetDefaultCodePage(0);
   files.SetLongPathMode(true);
@@ -112,7 +116,7 @@ int RunSetup() {
   InstallerState state;
   RecordDisplayFacts(state, os, system);
   WindowNotices notices(state);
-  StartupMachine machine{files, system, registry, os, notices, fileSystem};
+  StartupMachine machine{files, system, registry, os, notices, fileSystem, processes};
   SetupStartup startup(state, machine, ReadSetupIdentity());
   WelcomeWindow splash;
   bool initialLoad = false;

@@ -1,9 +1,10 @@
 #include "setup/welcome_window.h"
 
 #include "core/welcome_splash.h"
-#include "setup/form_layout.h"
+#include "ui/form_layout.h"
 
 namespace tovak::setup {
+using namespace ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TovakFadeWelcome";

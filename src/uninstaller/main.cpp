@@ -1,14 +1,18 @@
+#include "engine/console_desktop_user.h"
 #include "engine/uninstall_sequence.h"
 #include "engine/uninstaller_startup.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_processes.h"
+#include "platform/win32/win32_program_start.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_system.h"
-#include "uninstaller/message_box_windows.h"
+#include "platform/win32/win32_user_accounts.h"
+#include "uninstaller/uninstaller_windows.h"
 
-// Wires the Win32 machine to the uninstaller's start-up; the desktop user
-// cannot be asked yet and the helper tasks are not reachable yet.
+// Wires the Win32 machine to the uninstaller's start-up; the helper tasks are
+// not reachable yet.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tovak;
   platform::RestrictDllSearchToSystemFolder();
@@ -19,9 +23,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   files.SetDefaultCodePage(0);
   files.SetLongPathMode(true);
   OSInfoReboot os(system);
-  uninstaller::MessageBoxWindows windows;
-  DesktopUser desktopUser;  // not reachable yet
-  UninstallerMachine machine{files, fileSystem, system, registry, os, windows, nullptr, desktopUser, nullptr};
+  uninstaller::UninstallerWindows32 windows;
+  platform::Win32Processes processes;
+  platform::Win32ProgramStart programStart;
+  platform::Win32UserAccounts accounts;
+  ProgramLauncher launcher(files, system, programStart, &processes);
+  ConsoleDesktopUser desktopUser(accounts, processes, files, launcher);
+  UninstallerMachine machine{files, fileSystem, system, registry, os, windows, nullptr, desktopUser, nullptr,
+                             &launcher, processes};
   UninstallSequence uninstall(machine);
   machine.session = &uninstall;
   return RunUninstaller(machine, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});

@@ -78,9 +78,9 @@ expect_removed() {
 install
 "$WINELOADER" uninstaller --remove "$name 1.0" >/dev/null 2>&1 &
 remover=$!
-question=$(driver "Uninstall $name 1.0" 6 120) || fail "no question from the uninstaller"
+question=$(driver "Uninstall $name 1.0" 6 120 100) || fail "no question from the uninstaller"
 [[ "$question" == *"Are you sure you want to remove $name 1.0 from your computer?"* ]] || fail "the question: $question"
-done_text=$(driver "Uninstalled" 1 120) || fail "no completion window"
+done_text=$(driver "Uninstalled $name 1.0" 1 120 104) || fail "no completion window"
 [[ "$done_text" == *"$name 1.0 has been removed from your computer."* ]] || fail "the completion says: $done_text"
 wait "$remover" || true
 for _ in $(seq 100); do [ ! -e "$work/Program" ] && break; sleep 0.2; done

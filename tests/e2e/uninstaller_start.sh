@@ -15,21 +15,22 @@ cp "$build/bin/TovakUninstaller.exe" "$work/Uninstall-Demo.exe"
 cp "$build/bin/TovakUninstaller.exe" "$work/TovakExtraProc.exe"
 
 # run <program> <arguments...>: sets code to its exit code and dialogs to the
-# message boxes Wine was asked to show (its "dialog" trace channel names them;
-# the loader is started directly, as wine-run would silence that channel).
+# windows Wine was asked to show: message boxes and the uninstaller's own forms
+# (its "dialog" and "win" trace channels name them; the loader is started
+# directly, as wine-run would silence those channels).
 run() {
   local program="$1"
   shift
   code=0
-  (cd "$work" && WINEDEBUG=trace+dialog timeout 120 "$WINELOADER" "$program" "$@" >"$work/out" 2>"$work/err") ||
+  (cd "$work" && WINEDEBUG=trace+dialog,trace+win timeout 120 "$WINELOADER" "$program" "$@" >"$work/out" 2>"$work/err") ||
     code=$?
-  dialogs=$(grep -c 'DIALOG_CreateIndirect' "$work/err" || true)
+  dialogs=$(grep -c -e 'DIALOG_CreateIndirect' -e 'WIN_CreateWindowEx .* L"TovakForm"' "$work/err" || true)
 }
 
-# The trace channel does show a message box: the first instance without any
+# The trace channels do show a window: the first instance without any
 # definition path says what it is for (and, with no display, cannot wait).
 run 'Uninstall-Demo.exe'
-[ "$dialogs" -gt 0 ] || { echo "no message box traced for the notice without a definition path"; exit 1; }
+[ "$dialogs" -gt 0 ] || { echo "no window traced for the notice without a definition path"; exit 1; }
 
 run 'Uninstall-Demo.exe' 'C:\tovak-unstart-missing\Tovakun.dat' /AUTO
 [ "$code" -eq 2 ] || { echo "/AUTO with a missing definition file: exit code $code, expected 2"; exit 1; }

@@ -206,6 +206,10 @@ struct FakeComponents : ComponentServices {
     }
     return kSharedCountWritten;
   }
+  uint32_t SharedDllCount(const std::wstring& path, bool) override {
+    auto it = counts.find(path);
+    return it == counts.end() ? 0 : static_cast<uint32_t>(it->second);
+  }
   int InstallFont(const std::wstring&, const std::wstring&) override { return 0; }
   platform::MemorySystem& system;
   std::map<std::wstring, int> counts;

@@ -410,7 +410,7 @@ TEST_F(MacroTest, StartUpExpandsTheDefinitionBeforeTheFullSettingsPass) {
   w->m.system.SetCurrentDirectory(package);
   w->m.system.SetCommandLine(L"\"" + package + L"\\Setup.exe\" /SILENT");
   RecordedNotices notices;
-  StartupMachine machine{w->files, w->m.system, w->m.registry, w->os, notices, w->m.files};
+  StartupMachine machine{w->files, w->m.system, w->m.registry, w->os, notices, w->m.files, w->m.processes};
   InstallerState state;
   SetupIdentity identity;
   identity.folder = package;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory/memory_program_start.h"
 #include "support/uninstall_machine.h"
 
 namespace tovak {
@@ -89,6 +90,43 @@ TEST_F(UninstallRemovalTest, DesktopUserProgramsRunAsThatUserOnlyWhenTheRunActsF
   EXPECT_EQ(desktopUser.started,
             std::vector<std::wstring>{L"C:\\Program Files\\App\\user.exe|/reset|C:\\Program Files\\App|wait"});
   EXPECT_FALSE(state.ProcessClosingGrace);
+}
+
+TEST_F(UninstallRemovalTest, WithTheLauncherProgramsOpenThroughTheShellAndA3010AsksForARestart) {
+  platform::MemoryProgramStart start{mm.m.files, mm.m.system};
+  ProgramLauncher launcher{mm.files, mm.m.system, start, &mm.m.processes};
+  machine.launcher = &launcher;
+  mm.m.files.AddFile(L"C:\\Program Files\\App\\clean.bat", "MZ");
+  start.SetProgram(L"C:\\Program Files\\App\\clean.bat", {platform::kExeTypeMsDos, 1500, 0});
+  mm.m.files.AddFile(L"C:\\Program Files\\App\\later.exe", "MZ");
+  start.SetProgram(L"C:\\Program Files\\App\\later.exe", {platform::kExeTypeWindowsGui, 0, 3010});
+  RunUninstallPrograms(state, machine,
+                       ReadUninstallPrograms({L"\"C:\\Program Files\\App\\later.exe\" <NOWAIT>",
+                                              L"\"C:\\Program Files\\App\\clean.bat\" /all"}),
+                       L"");
+  ASSERT_EQ(start.Starts().size(), 2u);
+  EXPECT_EQ(start.Starts()[1].way, L"open");
+  EXPECT_EQ(start.Starts()[1].arguments, L"/all");
+  EXPECT_EQ(start.Starts()[1].show, 0) << "a batch file runs hidden";
+  EXPECT_EQ(start.Starts()[0].show, 1);
+  EXPECT_EQ(state.RestartState, 0) << "the exit code of a program not waited for is not known";
+  EXPECT_TRUE(mm.m.system.StartedPrograms().empty());
+
+  start.SetProgram(L"C:\\Program Files\\App\\clean.bat", {platform::kExeTypeMsDos, 1500, 3010});
+  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"\"C:\\Program Files\\App\\clean.bat\""}), L"");
+  EXPECT_EQ(state.RestartState, 1);
+  EXPECT_EQ(start.OpenHandles(), 0);
+}
+
+TEST_F(UninstallRemovalTest, A3010OfAProgramRunAsTheDesktopUserAsksForARestart) {
+  struct RestartingUser : FakeDesktopUser {
+    uint32_t LastExitCode() override { return 3010; }
+  } user;
+  machine.desktopUser = &user;
+  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA> <NOWAIT>"}), L"");
+  EXPECT_EQ(state.RestartState, 0);
+  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA>"}), L"");
+  EXPECT_EQ(state.RestartState, 1);
 }
 
 TEST_F(UninstallRemovalTest, TasksPermissionsAndRightsAreRecordedAsNotDoneNeverClaimed) {

@@ -7,7 +7,10 @@
 
 #include "core/registry_value.h"
 #include "engine/uninstaller_startup.h"
+#include "platform/memory/memory_program_start.h"
+#include "services/program_launcher.h"
 #include "support/file_snapshot.h"
+#include "support/uninstaller_string_table.h"
 #include "support/unattended_installation.h"
 
 namespace tovak {
@@ -26,19 +29,30 @@ const RegistryKey kEntry{RegistryRoot::LocalMachine, L"SOFTWARE\\MICROSOFT\\WIND
 struct NoWindows : UninstallerWindows {
   std::vector<std::wstring> shown;
   bool removeRemaining = false;
+  bool restartNow = false;
   void PrepareWindows() override {}
+  std::wstring Text(int base, int n) override { return test::UninstallerTableText(base, n); }
+  int UseLook(const UninstallerLook& look) override { return look.languageBase; }
   void ShowNotice(const std::wstring&, const std::wstring& text) override { shown.push_back(L"notice: " + text); }
   bool AskQuestion(const QuestionTexts&) override { return shown.push_back(L"question"), true; }
   void ShowHelp(const std::wstring&, const std::wstring&) override { shown.push_back(L"help"); }
   bool ConfirmWarning(const std::wstring&, const std::wstring&) override { return shown.push_back(L"warning"), false; }
   void ProcessMessages() override {}
   bool AskRestoreSystemFiles(int) override { return shown.push_back(L"system files"), true; }
-  bool AskRemoveRemainingFiles(int, const std::vector<std::wstring>& entries) override {
+  bool AskRemoveRemainingFiles(int, const std::wstring&, const std::vector<std::wstring>& entries) override {
     shown.push_back(L"remaining files: " + std::to_wstring(entries.size()));
     return removeRemaining;
   }
-  void ShowComplete(int, const std::wstring& program, int state) override {
+  bool ShowComplete(int, const std::wstring& program, int state) override {
     shown.push_back(L"complete " + program + L" " + std::to_wstring(state));
+    return restartNow;
+  }
+  bool closeApplications = false;
+  bool AskCloseApplications(int, const std::vector<std::wstring>& names) override {
+    std::wstring list;
+    for (const std::wstring& name : names) list += L" " + name;
+    shown.push_back(L"close applications:" + list);
+    return closeApplications;
   }
 };
 
@@ -59,7 +73,8 @@ struct RoundTrip : Installation {
     m.files.AddFile(copy, "MZ uninstaller");
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kProgram + L"\\Tovakun.dat " + switches + L" /PP");
-    UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, nullptr, desktopUser, nullptr};
+    UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, nullptr, desktopUser, nullptr,
+                               &launcher, m.processes};
     UninstallSequence sequence(machine);
     machine.session = &sequence;
     const int code = RunUninstaller(machine, {1, 0, 0});
@@ -81,6 +96,8 @@ struct RoundTrip : Installation {
 
   NoWindows windows;
   DesktopUser desktopUser;
+  platform::MemoryProgramStart start{m.files, m.system};
+  ProgramLauncher launcher{files, m.system, start, &m.processes};
 };
 
 class UninstallSequenceTest : public ::testing::Test, protected RoundTrip {};
@@ -123,6 +140,41 @@ TEST_F(UninstallSequenceTest, AFileTheUserAddedIsOfferedAndKeptUnlessRemoved) {
     EXPECT_FALSE(run.m.files.Exists(std::wstring(kProgram) + L"\\Thumbs.db")) << "removed without asking";
     EXPECT_FALSE(run.m.files.Exists(std::wstring(kProgram) + L"\\a.txt"));
     EXPECT_FALSE(run.HasKey(kEntry));
+  }
+}
+
+// The web page the package names for the end opens through the shell's
+// "open", from the temp folder, once OK has ended the completion; a restart
+// chosen there opens nothing, and what is not a web address never runs.
+TEST_F(UninstallSequenceTest, TheCompletionOpensOnlyAWebPageAndOnlyAfterOk) {
+  const struct {
+    const wchar_t* address;
+    bool restart, opened;
+  } cases[] = {
+      {L"https://example.test/goodbye", false, true},
+      {L"HTTP://example.test/survey?id=1", false, true},
+      {L"https://example.test/goodbye", true, false},
+      {L"C:\\Windows\\system32\\cmd.exe", false, false},
+      {L"file:///C:/Windows/system32/cmd.exe", false, false},
+      {L"https://example.test/\" & calc.exe", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    RoundTrip run;
+    run.Definition(L"", std::wstring(L"<MISCELLANEOUS>\r\nOPENURLUNINSTALL: ") + c.address + L"\r\n</MISCELLANEOUS>\r\n");
+    run.windows.restartNow = c.restart;
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+
+    EXPECT_EQ(run.Uninstall(L""), 0);
+
+    const std::vector<platform::RecordedStart>& starts = run.start.Starts();
+    ASSERT_EQ(starts.size(), c.opened ? 1u : 0u);
+    if (c.opened) {
+      EXPECT_EQ(starts[0].way.rfind(L"ShellOpen", 0), 0u) << starts[0].way;
+      EXPECT_EQ(starts[0].file, c.address);
+      EXPECT_EQ(starts[0].folder, kTemp);
+    }
+    EXPECT_EQ(run.m.system.Restarts().size(), c.restart ? 1u : 0u);
   }
 }
 
@@ -175,6 +227,168 @@ TEST_F(UninstallSequenceTest, ASystemFileInUseComesBackAtTheRestartAndIsRegister
       << Text(folder + L"\\TOVAKregisf.dat");
   EXPECT_TRUE(m.files.Exists(folder + L"\\TovakExtraProc.exe"));
   EXPECT_FALSE(m.files.Exists(program + L"\\a.txt"));
+}
+
+
+// ---- closing the programs that hold the files to remove ----
+
+const std::wstring kApp = std::wstring(kProgram) + L"\\app.exe";
+const std::wstring kNotes = std::wstring(kProgram) + L"\\notes.txt";
+
+// A hand-written uninstall definition with the program and a file of it, on
+// Windows 7, with the program running (process 70) beside another (4).
+struct ClosingRoundTrip : RoundTrip {
+  explicit ClosingRoundTrip(long long mode) {
+    m.system.SetVersion({6, 1, 7601, 2});
+    definition.NAME = L"Demo";
+    definition.VERSION = L"1.0";
+    definition.INSTALLEDPATH = kProgram;
+    definition.PROCESSCLOSEMODE = mode;
+    definition.FileEntries = {kApp, kNotes};
+    m.files.AddFile(kApp, "MZ app");
+    m.files.AddFile(kNotes, "notes");
+    state.UninstallerName = L"Uninstall-Demo.exe";
+    m.processes.Start({L"C:\\Windows\\explorer.exe", 4});
+    m.processes.Start({kApp, 70});
+  }
+  int Run(const std::wstring& switches) {
+    std::wstring text;
+    for (const std::wstring& line : UninstallDefinitionLines(definition)) text += line + L"\r\n";
+    m.files.AddFile(std::wstring(kProgram) + L"\\Tovakun.dat", Utf8(text));
+    return Uninstall(switches);
+  }
+  void NameInRestartManager(uint32_t processId, const std::wstring& name) {
+    platform::AffectedApplication app;
+    app.processId = processId;
+    app.appName = name;
+    m.processes.ScriptAffected({0, {app}, 0});
+  }
+  UninstallDefinition definition;
+};
+
+// The installed uninstaller, which waits for this run in auto mode, is left running.
+TEST(UninstallProcessClosingTest, TheRunningProgramIsEndedAndItsFolderGoes) {
+  ClosingRoundTrip run(1);
+  const std::wstring installedUninstaller = std::wstring(kProgram) + L"\\Uninstall-Demo.exe";
+  run.definition.UninstallerFullPath = installedUninstaller;
+  run.definition.FileEntries.push_back(installedUninstaller);
+  run.m.files.AddFile(installedUninstaller, "MZ uninstaller");
+  run.m.processes.Start({installedUninstaller, 30});
+  const uint64_t before = run.m.system.TickCount();
+
+  EXPECT_EQ(run.Run(L"/AUTO"), 0);
+
+  EXPECT_FALSE(run.m.processes.IsRunning(70));
+  EXPECT_TRUE(run.m.processes.IsRunning(4));
+  EXPECT_TRUE(run.m.processes.IsRunning(30));
+  EXPECT_FALSE(run.m.files.Exists(kApp));
+  EXPECT_FALSE(run.m.files.Exists(kProgram));
+  EXPECT_EQ(run.m.processes.RegisteredFiles(), (std::vector<std::wstring>{kApp, kNotes}));
+  EXPECT_EQ(run.m.processes.SessionsOpen(), 0);
+  EXPECT_GE(run.m.system.TickCount() - before, 6000u);
+}
+
+// Mode 0 neither asks the Restart Manager nor ends anything: the program's
+// file waits for the restart. Mode 2 registers no program but still ends it.
+TEST(UninstallProcessClosingTest, ModeZeroClosesNothingAndModeTwoRegistersNoProgram) {
+  ClosingRoundTrip off(0);
+  EXPECT_EQ(off.Run(L"/AUTO"), 0);
+  EXPECT_TRUE(off.m.processes.IsRunning(70));
+  EXPECT_EQ(off.m.processes.SessionsStarted(), 0);
+  EXPECT_TRUE(off.m.processes.TerminateCalls().empty());
+  EXPECT_TRUE(off.m.files.Exists(kApp));
+
+  ClosingRoundTrip noPrograms(2);
+  EXPECT_EQ(noPrograms.Run(L"/AUTO"), 0);
+  EXPECT_EQ(noPrograms.m.processes.RegisteredFiles(), std::vector<std::wstring>{kNotes});
+  EXPECT_FALSE(noPrograms.m.processes.IsRunning(70));
+  EXPECT_FALSE(noPrograms.m.files.Exists(kApp));
+}
+
+// A shared component that another program still counts on stays, so its
+// users are not closed for it; the last user's copy is registered and goes.
+TEST(UninstallProcessClosingTest, OnlyFilesTheUninstallRemovesAreRegistered) {
+  ClosingRoundTrip run(1);
+  const std::wstring stillShared = L"C:\\Common\\shared.dll", lastUse = L"C:\\Common\\last.dll";
+  run.definition.FileEntries.insert(run.definition.FileEntries.end(), {stillShared, lastUse});
+  const RegistryKey counters{RegistryRoot::LocalMachine, kSharedDllsKey, RegistryView::Default};
+  bool created = false;
+  run.m.registry.CreateKey(counters, created);
+  for (const auto& [path, count] : {std::pair{stillShared, 3u}, std::pair{lastUse, 1u}}) {
+    run.m.files.AddFile(path, "MZ dll");
+    run.m.registry.SetValue(counters, path, DwordValue(count));
+  }
+
+  EXPECT_EQ(run.Run(L"/AUTO"), 0);
+
+  EXPECT_EQ(run.m.processes.RegisteredFiles(), (std::vector<std::wstring>{kApp, kNotes, lastUse}));
+  EXPECT_TRUE(run.m.files.Exists(stillShared));
+  EXPECT_FALSE(run.m.files.Exists(lastUse));
+}
+
+// A program the Restart Manager names that is not one of the uninstall's own
+// is closed in interactive mode only when the user agrees, and never with
+// force; in auto mode it is closed with force.
+TEST(UninstallProcessClosingTest, OtherProgramsAreClosedOnlyWhenTheUserAgrees) {
+  for (bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    ClosingRoundTrip run(1);
+    run.m.processes.Start({L"C:\\Tools\\viewer.exe", 80, 1, true, {kNotes}});
+    run.NameInRestartManager(80, L"Viewer");
+    run.windows.closeApplications = agree;
+    EXPECT_EQ(run.Run(L""), 0);
+    EXPECT_EQ(run.windows.shown[1], L"close applications: Viewer");
+    EXPECT_EQ(run.m.processes.Shutdowns(), agree ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(run.m.processes.IsRunning(80), !agree);
+    EXPECT_FALSE(run.m.processes.IsRunning(70)) << "its own program is ended either way";
+  }
+  ClosingRoundTrip automatic(1);
+  automatic.m.processes.Start({L"C:\\Tools\\viewer.exe", 80, 1, true, {kNotes}});
+  automatic.NameInRestartManager(80, L"Viewer");
+  EXPECT_EQ(automatic.Run(L"/AUTO"), 0);
+  EXPECT_EQ(automatic.m.processes.Shutdowns(), std::vector<bool>{true});
+  EXPECT_TRUE(automatic.windows.shown.empty());
+}
+
+// The same process holding two files is ended once; a process whose image
+// cannot be read is never matched.
+TEST(UninstallProcessClosingTest, EachProcessIsEndedOnceAndUnreadableOnesNever) {
+  ClosingRoundTrip run(1);
+  run.definition.FileEntries.push_back(kApp);
+  platform::MemoryProcess hidden{kNotes, 90};
+  hidden.imageReadable = false;
+  run.m.processes.Start(hidden);
+  EXPECT_EQ(run.Run(L"/AUTO"), 0);
+  EXPECT_EQ(run.m.processes.TerminateCalls(), std::vector<uint32_t>{70});
+  EXPECT_TRUE(run.m.processes.IsRunning(90));
+}
+
+// "/LOG" (or PROCLOG in UNINSTDIAG) writes the snapshot and the conflicts.
+TEST(UninstallProcessClosingTest, TheProcessLogListsTheSnapshotAndTheConflicts) {
+  ClosingRoundTrip run(1);
+  run.definition.UNINSTDIAG = L"procLog";
+  EXPECT_EQ(run.Run(L"/AUTO"), 0);
+  const std::string bytes = run.m.files.Content(std::wstring(kTemp) + L"\\tovakuninproclog.dat");
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(DecodeUnicode(kCpUtf16Le, bytes.substr(2)),
+            L"C:\\Windows\\explorer.exe    ProcID:4\r\n" + kApp + L"    ProcID:70\r\n\r\nCONFLICTING PROCESS:" + kApp +
+                L"\r\nRestartManagerCheckConflicting return val: 0\r\n");
+}
+
+// On 64-bit Windows a 32-bit install's system file (and one tagged 32-bit)
+// runs from the 32-bit system folder; a 64-bit one stays where it is named.
+TEST(UninstallProcessClosingTest, SystemFilesAreLookedForInTheSystemFolderOfTheirWidth) {
+  ClosingRoundTrip run(1);
+  run.m.system.SetBitness(platform::MachineBitness::Windows64Process32);
+  run.definition.FileEntries = {L"C:\\Windows\\system32\\tool32.exe", L"C:\\Windows\\system32\\tagged.exe<32BIT>",
+                                L"C:\\Windows\\system32\\native.exe<64BIT>"};
+  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\tool32.exe", 91});
+  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\tagged.exe", 92});
+  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\native.exe", 93});
+  run.m.processes.Start({L"C:\\Windows\\system32\\native.exe", 94});
+  EXPECT_EQ(run.Run(L"/AUTO"), 0);
+  EXPECT_EQ(run.m.processes.TerminateCalls(), (std::vector<uint32_t>{91, 92, 94}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/uninstaller_in_use.h"
 #include "engine/uninstaller_patch_order.h"
 #include "platform/memory/memory_system.h"
+#include "support/uninstaller_string_table.h"
 
 namespace tovak {
 namespace {
@@ -25,7 +26,10 @@ struct FakeWindows : UninstallerWindows {
   std::vector<std::wstring> shown;
   bool answerYes = true, warningYes = true;
   QuestionTexts asked;
+  int lookLanguage = 0;  // what UseLook gives; 0: the language asked for
   void PrepareWindows() override { shown.push_back(L"prepare"); }
+  std::wstring Text(int base, int n) override { return test::UninstallerTableText(base, n); }
+  int UseLook(const UninstallerLook& look) override { return lookLanguage ? lookLanguage : look.languageBase; }
   void ShowNotice(const std::wstring& caption, const std::wstring& text) override {
     shown.push_back(L"notice " + caption + L": " + text);
   }
@@ -41,10 +45,16 @@ struct FakeWindows : UninstallerWindows {
   }
   void ProcessMessages() override {}
   bool AskRestoreSystemFiles(int) override { return shown.push_back(L"system files"), true; }
-  bool AskRemoveRemainingFiles(int, const std::vector<std::wstring>&) override {
+  bool AskRemoveRemainingFiles(int, const std::wstring&, const std::vector<std::wstring>&) override {
     return shown.push_back(L"remaining files"), false;
   }
-  void ShowComplete(int, const std::wstring&, int restartState) override { shown.push_back(L"complete " + std::to_wstring(restartState)); }
+  bool ShowComplete(int, const std::wstring&, int restartState) override {
+    shown.push_back(L"complete " + std::to_wstring(restartState));
+    return false;
+  }
+  bool AskCloseApplications(int, const std::vector<std::wstring>&) override {
+    return shown.push_back(L"close applications"), false;
+  }
   // Every window but the preparation, which shows nothing.
   std::vector<std::wstring> Windows() const {
     std::vector<std::wstring> out;
@@ -149,7 +159,8 @@ class UninstallerStartupTest : public ::testing::Test {
   FakeSession session;
   FakeDesktopUser desktop;
   FakeTasks tasks;
-  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, &session, desktop, &tasks};
+  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, &session, desktop, &tasks, nullptr,
+                             m.processes};
 };
 
 // ---- the first instance ----
@@ -226,7 +237,7 @@ TEST_F(UninstallerStartupTest, WithoutADefinitionPathItOnlySaysWhatItIsFor) {
   EXPECT_EQ(Run(L""), 0);
   ASSERT_EQ(windows.Windows().size(), 1u);
   EXPECT_EQ(windows.Windows()[0], L"notice Tovak Setup v1.2 Uninstall Module: Tovak Setup Uninstall Module.  " +
-                                      UninstallerText(100, 18));
+                                      test::UninstallerTableText(100, 18));
   EXPECT_TRUE(m.system.LaunchedPrograms().empty());
   EXPECT_TRUE(session.loaded.empty());
   // The installed uninstaller is not the temporary copy: it stays, and so
@@ -360,7 +371,7 @@ TEST_F(UninstallerStartupTest, DefinitionFileThatCannotBeUsed) {
 TEST_F(UninstallerStartupTest, FailedUninstall) {
   session.fail = true;
   EXPECT_EQ(RunCopy(), 0);
-  EXPECT_EQ(windows.Windows().back(), L"notice Notice: " + UninstallerText(100, 17));
+  EXPECT_EQ(windows.Windows().back(), L"notice Notice: " + test::UninstallerTableText(100, 17));
   windows.shown.clear();
   EXPECT_EQ(RunCopy(L" /AUTO"), 2);
   EXPECT_TRUE(windows.Windows().empty());
@@ -370,7 +381,7 @@ TEST_F(UninstallerStartupTest, OtherLanguagesAskWithTheirText) {
   m.system.SetLanguageId(0x40C);  // French
   RunCopy();
   EXPECT_EQ(windows.asked.languageBase, 200);
-  EXPECT_EQ(windows.asked.label, UninstallerText(200, 2));
+  EXPECT_EQ(windows.asked.label, test::UninstallerTableText(200, 2));
 }
 
 // ---- the checks before the question ----
@@ -443,7 +454,8 @@ TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminIns
 
 TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
   DesktopUser unknown;
-  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, &session, unknown, nullptr};
+  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, &session, unknown, nullptr, nullptr,
+                           m.processes};
   m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
   EXPECT_EQ(RunUninstaller(plain, {1, 2, 3}), 0);
   EXPECT_EQ(session.runs, 1);
@@ -574,10 +586,13 @@ TEST(UninstallerLanguage, BaseFromDiagnosticsSystemLanguageOrDefinition) {
     int language, langId, base;
   } cases[] = {
       {L"lang", 800, 0x40C, 800},  // UNINSTDIAG "LANG": as stored
+      {L"lang", 8, 0x40C, 800},    // Setup stores the language's number
+      {L"lang", 13, 0x40C, 100},   // none of the twelve
       {L"", 800, 0x40C, 200},      // the system's language first
       {L"", 0, 0x411, 800},        {L"", 0, 0x419, 1200},   {L"", 0, 0x404, 1000},
       {L"", 0, 0x804, 1100},       {L"", 0, 0x0C04, 1000},  {L"", 0, 0x1004, 1100},
       {L"", 700, 0x41F, 700},      // Turkish: none of the twelve, the definition's language
+      {L"", 12, 0x41F, 1200},
       {L"", 0, 0x41F, 100},        {L"", 0, 0, 100},
   };
   for (const auto& c : cases)

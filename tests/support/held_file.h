@@ -41,6 +41,7 @@ class HeldByOtherProcess {
   }
   ~HeldByOtherProcess() { Release(); }
   bool Holding() const { return GetFileAttributesW(marker_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  DWORD ProcessId() const { return process_ ? GetProcessId(process_.Get()) : 0; }
   void Release() {
     DeleteFileW(marker_.c_str());
     if (process_) WaitForSingleObject(process_.Get(), 30000);

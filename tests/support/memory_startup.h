@@ -18,7 +18,7 @@ struct MemoryStartupMachine {
   UnicodeFile files{{m.files, m.system, m.registry}};
   OSInfoReboot os{m.system};
   RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices, m.files};
+  StartupMachine machine{files, m.system, m.registry, os, notices, m.files, m.processes};
 };
 
 // A folder package of the builder (Setup.exe and its flag file) in `package`,

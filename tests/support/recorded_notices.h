@@ -21,6 +21,11 @@ struct RecordedNotices : SetupNotices {
     shown.push_back(L"progress " + caption + L": " + text);
   }
   void CloseInstallMessage() override { shown.push_back(L"progress closed"); }
+  bool closeProgramsAnswer = true;
+  bool AskClosePrograms(const CloseProgramsQuestion& question) override {
+    shown.push_back(L"question " + question.caption + L": " + question.text);
+    return closeProgramsAnswer;
+  }
   void ProcessMessages() override {}
 };
 

@@ -307,5 +307,18 @@ TEST(MiscItems, MissingUninstallerWarningPrecedesTheAclError) {
   EXPECT_EQ(o.warningsBefore[0].rfind(L"WARNING: No uninstall program", 0), 0u);
 }
 
+// Only http and https addresses are handed to the shell as a web page.
+TEST(BrowserAddress, OnlyWebAddressesWithoutQuotes) {
+  EXPECT_TRUE(IsBrowserAddress(L"https://example.test/page"));
+  EXPECT_TRUE(IsBrowserAddress(L"HTTP://example.test/?a=1&b=2"));
+  EXPECT_FALSE(IsBrowserAddress(L"https://"));
+  EXPECT_FALSE(IsBrowserAddress(L"www.example.test"));
+  EXPECT_FALSE(IsBrowserAddress(L"C:\\Windows\\notepad.exe"));
+  EXPECT_FALSE(IsBrowserAddress(L"file:///C:/Windows/notepad.exe"));
+  EXPECT_FALSE(IsBrowserAddress(L" https://example.test/"));
+  EXPECT_FALSE(IsBrowserAddress(L"https://example.test/\" calc.exe"));
+  EXPECT_FALSE(IsBrowserAddress(L"https://example.test/\r\nnext"));
+}
+
 }  // namespace
 }  // namespace tovak

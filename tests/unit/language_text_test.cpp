@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/uninstaller_text.h"
 #include "core/welcome_splash.h"
+#include "support/uninstaller_string_table.h"
 
 namespace tovak {
 namespace {
@@ -60,6 +62,20 @@ TEST(WelcomeSplash, LongNamesGetSmallerInTheWesternLanguages) {
   EXPECT_EQ(SplashNamePoints(100, std::wstring(31, L'x')), 18);
   EXPECT_EQ(SplashNamePoints(100, std::wstring(32, L'x')), 16);
   EXPECT_EQ(SplashNamePoints(800, std::wstring(40, L'x')), 24);  // Japanese keeps its size
+}
+
+// The uninstaller's string table holds its 19 texts in each of the twelve
+// languages; text n of a language is its base + n.
+TEST(UninstallerTexts, EveryLanguageHasEveryText) {
+  for (int base = 100; base <= 1200; base += 100)
+    for (int n = 1; n <= kUninstallerTextCount; ++n)
+      EXPECT_FALSE(test::UninstallerTableText(base, n).empty()) << base << " " << n;
+  EXPECT_EQ(UninstallerTextId(0, 7), 107);
+  EXPECT_EQ(UninstallerTextId(800, 19), 819);
+  EXPECT_EQ(UninstallerTextId(100, 20), 0);
+  EXPECT_EQ(test::UninstallerTableText(100, 15), L"No - Do not remove them");
+  EXPECT_EQ(test::UninstallerTableText(800, 3), L"\x306F\x3044");  // "Yes" in Japanese
+  EXPECT_EQ(test::UninstallerTableText(1200, 7), L"\x041E\x041A");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/text_case.h"
 #include "platform/memory/memory_file_system.h"
+#include "platform/memory/memory_processes.h"
 #include "platform/memory/memory_registry.h"
 #include "platform/system.h"
 
@@ -206,11 +207,12 @@ class MemorySystem final : public System {
   std::wstring decimalSeparator_ = L".";
 };
 
-// The in-memory machine: its file system, registry and system, wired together.
+// The in-memory machine: its file system, registry, system and processes, wired together.
 struct MemoryMachine {
   MemoryFileSystem files;
   MemoryRegistry registry;
   MemorySystem system{files, registry};
+  MemoryProcesses processes{files};
 };
 
 }  // namespace tovak::platform

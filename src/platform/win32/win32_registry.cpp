@@ -21,10 +21,13 @@ using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
 constexpr DWORD kMaxKeyName = 256;      // 255 characters and the NUL
 constexpr DWORD kMaxValueName = 16384;  // 16,383 characters and the NUL
 
+// The hive that stands for HKEY_CURRENT_USER; none: the process's own.
+HKEY currentUserHive = nullptr;
+
 HKEY RootHandle(RegistryRoot root) {
   switch (root) {
     case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
-    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::CurrentUser: return currentUserHive ? currentUserHive : HKEY_CURRENT_USER;
     case RegistryRoot::Users: return HKEY_USERS;
     case RegistryRoot::LocalMachine: break;
   }
@@ -67,6 +70,8 @@ SysError CollectNames(DWORD capacity, Next next, std::vector<std::wstring>& out)
 }
 
 }  // namespace
+
+void Win32Registry::UseCurrentUserHive(uintptr_t hive) { currentUserHive = reinterpret_cast<HKEY>(hive); }
 
 SysError Win32Registry::CreateKey(const RegistryKey& key, bool& created) {
   created = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/paths.h"
 #include "platform/win32/system_export.h"
@@ -194,28 +195,35 @@ bool Win32System::ReadOwnResource(const std::wstring& type, uint16_t id, std::st
 
 int Win32System::SystemLanguageId() { return GetSystemDefaultLangID(); }
 
+// Every group of the token counts, also one that UAC keeps only for denying
+// access: a filtered administrator is still an administrator, just not elevated.
 bool Win32System::IsAdministratorsMember() {
+  HANDLE rawToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return false;
+  win32::UniqueKernelHandle token(rawToken);
+  DWORD size = 0;
+  GetTokenInformation(token.Get(), TokenGroups, nullptr, 0, &size);
+  if (size == 0) return false;
+  std::vector<BYTE> buffer(size);
+  if (!GetTokenInformation(token.Get(), TokenGroups, buffer.data(), size, &size)) return false;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
   if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
-                                0, &administrators)) {
+                                0, &administrators))
     return false;
-  }
-  BOOL member = FALSE;
-  if (!CheckTokenMembership(nullptr, administrators, &member)) member = FALSE;
+  const TOKEN_GROUPS* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  bool member = false;
+  for (DWORD i = 0; i < groups->GroupCount && !member; ++i) member = EqualSid(groups->Groups[i].Sid, administrators);
   FreeSid(administrators);
-  return member != FALSE;
+  return member;
 }
 
+// IsUserAnAdmin: 2 where the shell does not offer it.
 int Win32System::TokenElevation() {
-  HANDLE rawToken = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return 2;
-  win32::UniqueKernelHandle token(rawToken);
-  DWORD elevation = 0;  // TOKEN_ELEVATION, one DWORD; class 20 is unknown before Windows Vista
-  DWORD size = 0;
-  if (!GetTokenInformation(token.Get(), static_cast<TOKEN_INFORMATION_CLASS>(20), &elevation, sizeof elevation, &size))
-    return 2;
-  return elevation != 0 ? 1 : 0;
+  using IsUserAnAdminFn = BOOL(WINAPI*)();
+  const auto isUserAnAdmin = win32::SystemExport<IsUserAnAdminFn>(L"shell32.dll", "IsUserAnAdmin");
+  if (!isUserAnAdmin) return 2;
+  return isUserAnAdmin() ? 1 : 0;
 }
 
 std::wstring Win32System::SpecialFolder(int csidl) {

@@ -1,8 +1,8 @@
-#include "setup/form_layout.h"
+#include "ui/form_layout.h"
 
 #include <vector>
 
-namespace tovak::setup {
+namespace tovak::ui {
 namespace {
 
 int ScreenDpi(int axis) {
@@ -21,6 +21,7 @@ BOOL CALLBACK CollectThreadWindow(HWND window, LPARAM list) {
 
 int TwipsToPixelsX(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSX), 1440); }
 int TwipsToPixelsY(int twips) { return MulDiv(twips, ScreenDpi(LOGPIXELSY), 1440); }
+int PixelsToTwipsX(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSX)); }
 int PixelsToTwipsY(int pixels) { return MulDiv(pixels, 1440, ScreenDpi(LOGPIXELSY)); }
 
 OwnedFont::OwnedFont(const wchar_t* face, double points, bool bold, int charset) {
@@ -70,6 +71,13 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure, HBRUSH backg
   RegisterClassExW(&form);
 }
 
+HWND AddControl(HWND parent, const wchar_t* kind, const std::wstring& text, DWORD style, int id, HFONT font) {
+  HWND control = CreateWindowExW(0, kind, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
 void RunModal(HWND window) {
   std::vector<HWND> others;
   EnumThreadWindows(GetCurrentThreadId(), CollectThreadWindow, reinterpret_cast<LPARAM>(&others));
@@ -90,4 +98,4 @@ void RunModal(HWND window) {
   for (HWND other : disabled) EnableWindow(other, TRUE);
 }
 
-}  // namespace tovak::setup
+}  // namespace tovak::ui

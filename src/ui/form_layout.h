@@ -1,4 +1,4 @@
-// What the windows of Setup share: twips turned into pixels at the real DPI,
+// What the windows of both programs share: twips turned into pixels at the real DPI,
 // fonts by face, size and charset, and the text size of a word-wrapped label.
 #pragma once
 
@@ -6,11 +6,12 @@
 
 #include "platform/win32/win32_api.h"
 
-namespace tovak::setup {
+namespace tovak::ui {
 
 // Twips (1/1440 inch) to pixels of the screen, across and down.
 int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);
+int PixelsToTwipsX(int pixels);
 int PixelsToTwipsY(int pixels);
 
 // A font the window owns; deleted with it.
@@ -36,8 +37,12 @@ void CentreOnScreen(HWND window, int width, int height);
 // Registers a window class once (later calls do nothing).
 void RegisterFormClass(const wchar_t* className, WNDPROC procedure, HBRUSH background);
 
+// A child control of `kind` ("STATIC", "BUTTON" ...) with its text, style,
+// control id and font, placed later.
+HWND AddControl(HWND parent, const wchar_t* kind, const std::wstring& text, DWORD style, int id, HFONT font);
+
 // Runs the window's own message loop while it exists, with every other window
 // of the thread disabled: a modal window without a dialog template.
 void RunModal(HWND window);
 
-}  // namespace tovak::setup
+}  // namespace tovak::ui
