@@ -129,8 +129,6 @@ int UninstallerWindows32::UseLook(const UninstallerLook& look) {
   return look_.languageBase;
 }
 
-LPCWSTR UninstallerWindows32::QuestionPicture() const { return IDI_QUESTION; }
-
 void UninstallerWindows32::CloseWaitWindow() {
   if (wait_) DestroyWindow(wait_);
   wait_ = nullptr;
@@ -168,7 +166,7 @@ bool UninstallerWindows32::AskQuestion(const QuestionTexts& texts) {
   form.clientWidth = std::max(Right(label), yes.width + no.width + 1000) + kMargin;
   PlaceRightAligned(yes, no, form.clientWidth - kMargin);
   form.clientHeight = Bottom(yes) + kMargin;
-  form.controls = {Picture(QuestionPicture()), label, yes, no};
+  form.controls = {Picture(IDI_QUESTION), label, yes, no};
   form.whiteBandHeight = band ? bandHeight : 0;
   form.defaultButton = IDYES;
   form.closeAnswer = IDNO;
@@ -229,7 +227,7 @@ bool UninstallerWindows32::ConfirmRemoval(int base) {
   form.clientWidth = std::max(Right(label), kTextLeft + no.width + 240 + yes.width) + kMargin;
   PlaceRightAligned(no, yes, form.clientWidth - kMargin);
   form.clientHeight = Bottom(no) + kMargin;
-  form.controls = {Picture(QuestionPicture()), label, no, yes};
+  form.controls = {Picture(IDI_QUESTION), label, no, yes};
   form.defaultButton = kFirst;
   form.closeAnswer = kFirst;
   return ui::ShowForm(form) == kSecond;

@@ -33,7 +33,6 @@ class UninstallerWindows32 final : public UninstallerWindows {
  private:
   bool ConfirmRemoval(int languageBase);
   void CloseWaitWindow();
-  LPCWSTR QuestionPicture() const;
 
   UninstallerLook look_;
   std::unique_ptr<ui::OwnedFont> regular_, bold_;

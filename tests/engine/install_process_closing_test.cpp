@@ -25,7 +25,7 @@ const std::wstring kData = kFolder + L"\\data.dat";
 
 struct ClosingRun : MemoryStartupMachine {
   ClosingRun() {
-    m.system.SetVersion({6, 1, 7601, 2});
+    m.system.SetVersion(NtVersion(6, 1, 7601));
     os.Detect();
     m.files.AddFolder(kSource);
     m.files.AddFile(kApp, "MZ old");
@@ -74,8 +74,8 @@ struct ClosingRun : MemoryStartupMachine {
 
 TEST(InstallProcessClosingTest, ARunningTargetProgramIsEndedAndEveryStepLogged) {
   ClosingRun run;
-  run.m.processes.Start({L"C:\\Windows\\explorer.exe", 4});
-  run.m.processes.Start({kApp, 40});
+  run.m.processes.Start(L"C:\\Windows\\explorer.exe", 4);
+  run.m.processes.Start(kApp, 40);
 
   run.Run();
 
@@ -103,7 +103,7 @@ TEST(InstallProcessClosingTest, ARunningTargetProgramIsEndedAndEveryStepLogged) 
 
 TEST(InstallProcessClosingTest, NothingRunningIsSaidAndNothingWaited) {
   ClosingRun run;
-  run.m.processes.Start({L"C:\\Windows\\explorer.exe", 4});
+  run.m.processes.Start(L"C:\\Windows\\explorer.exe", 4);
   run.Run();
   EXPECT_TRUE(run.Logged(L" - No problematic currently running processes found."));
   EXPECT_TRUE(run.m.processes.TerminateCalls().empty());
@@ -113,7 +113,7 @@ TEST(InstallProcessClosingTest, NothingRunningIsSaidAndNothingWaited) {
 TEST(InstallProcessClosingTest, ModeZeroClosesNothingAndModeTwoRegistersNoProgram) {
   ClosingRun off;
   off.state.PROCESSCLOSEMODE = 0;
-  off.m.processes.Start({kApp, 40});
+  off.m.processes.Start(kApp, 40);
   off.Run();
   EXPECT_TRUE(off.m.processes.IsRunning(40));
   EXPECT_EQ(off.m.processes.SessionsStarted(), 0);
@@ -123,7 +123,7 @@ TEST(InstallProcessClosingTest, ModeZeroClosesNothingAndModeTwoRegistersNoProgra
 
   ClosingRun noPrograms;
   noPrograms.state.PROCESSCLOSEMODE = 2;
-  noPrograms.m.processes.Start({kApp, 40});
+  noPrograms.m.processes.Start(kApp, 40);
   noPrograms.Run();
   EXPECT_EQ(noPrograms.m.processes.RegisteredFiles(), std::vector<std::wstring>{kData});
   EXPECT_FALSE(noPrograms.m.processes.IsRunning(40)) << "the program is still ended by its match";
@@ -133,9 +133,11 @@ TEST(InstallProcessClosingTest, ModeZeroClosesNothingAndModeTwoRegistersNoProgra
 // Restart Manager is not used before Windows Vista.
 TEST(InstallProcessClosingTest, AnUnreadableImageIsNeverMatched) {
   ClosingRun run;
-  run.m.system.SetVersion({5, 1, 2600, 2});
+  run.m.system.SetVersion(NtVersion(5, 1, 2600));
   run.os.Detect();
-  MemoryProcess hidden{kApp, 40};
+  MemoryProcess hidden;
+  hidden.image = kApp;
+  hidden.id = 40;
   hidden.imageReadable = false;
   run.m.processes.Start(hidden);
   run.Run();
@@ -149,9 +151,9 @@ TEST(InstallProcessClosingTest, AnUnreadableImageIsNeverMatched) {
 TEST(InstallProcessClosingTest, CloseAllTakesTheInstallFolderButNotItsSiblings) {
   ClosingRun run;
   run.state.PROCESSCLOSEALL = true;
-  run.m.processes.Start({kFolder + L"\\tools\\helper.exe", 41});
-  run.m.processes.Start({kFolder + L"le\\pie.exe", 42});
-  run.m.processes.Start({kFolder + L" Extra\\extra.exe", 43});
+  run.m.processes.Start(kFolder + L"\\tools\\helper.exe", 41);
+  run.m.processes.Start(kFolder + L"le\\pie.exe", 42);
+  run.m.processes.Start(kFolder + L" Extra\\extra.exe", 43);
   run.Run();
   EXPECT_TRUE(run.Logged(L" - Check for any running programs in/under the install folder"));
   EXPECT_FALSE(run.m.processes.IsRunning(41));
@@ -165,7 +167,7 @@ TEST(InstallProcessClosingTest, TheQuestionDecidesInPassiveMode) {
     ClosingRun run;
     run.state.uiMode = UiMode::Passive;
     run.notices.closeProgramsAnswer = yes;
-    run.m.processes.Start({kApp, 40});
+    run.m.processes.Start(kApp, 40);
     run.Run();
     ASSERT_EQ(run.notices.shown.size(), 1u);
     EXPECT_EQ(run.notices.shown[0].rfind(L"question Question: In order to install this software", 0), 0u);
@@ -234,8 +236,8 @@ TEST(InstallProcessClosingTest, AProcessThatWillNotEndIsTriedTwiceThenReported) 
     ClosingRun run;
     run.state.uiMode = c.mode;
     if (c.patch) run.state.OriginalType = ProgramType::Patch;
-    run.m.processes.Start({kApp, 40});
-    run.m.processes.Start({kApp, 44});
+    run.m.processes.Start(kApp, 40);
+    run.m.processes.Start(kApp, 44);
     run.m.processes.RefuseTermination(44, 5);
     std::optional<FatalCondition> fatal = FatalOf([&] { run.Run(); });
 
@@ -268,9 +270,9 @@ TEST(InstallProcessClosingTest, APatchClosesTheProgramsItNames) {
   ClosingRun run;
   run.state.OriginalType = ProgramType::Patch;
   run.state.UPDATECLOSEPROCESS = L"tray.exe, C:\\Other\\svc.exe";
-  run.m.processes.Start({L"C:\\Somewhere\\TRAY.EXE", 60});
-  run.m.processes.Start({L"C:\\Other\\svc.exe", 61});
-  run.m.processes.Start({L"C:\\Other\\keep.exe", 62});
+  run.m.processes.Start(L"C:\\Somewhere\\TRAY.EXE", 60);
+  run.m.processes.Start(L"C:\\Other\\svc.exe", 61);
+  run.m.processes.Start(L"C:\\Other\\keep.exe", 62);
   run.Run();
   EXPECT_TRUE(run.Logged(L" - Check if any patch/upgrade path files are currently running processes"));
   EXPECT_FALSE(run.m.processes.IsRunning(60));

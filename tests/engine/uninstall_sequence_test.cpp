@@ -239,7 +239,7 @@ const std::wstring kNotes = std::wstring(kProgram) + L"\\notes.txt";
 // Windows 7, with the program running (process 70) beside another (4).
 struct ClosingRoundTrip : RoundTrip {
   explicit ClosingRoundTrip(long long mode) {
-    m.system.SetVersion({6, 1, 7601, 2});
+    m.system.SetVersion(NtVersion(6, 1, 7601));
     definition.NAME = L"Demo";
     definition.VERSION = L"1.0";
     definition.INSTALLEDPATH = kProgram;
@@ -248,8 +248,8 @@ struct ClosingRoundTrip : RoundTrip {
     m.files.AddFile(kApp, "MZ app");
     m.files.AddFile(kNotes, "notes");
     state.UninstallerName = L"Uninstall-Demo.exe";
-    m.processes.Start({L"C:\\Windows\\explorer.exe", 4});
-    m.processes.Start({kApp, 70});
+    m.processes.Start(L"C:\\Windows\\explorer.exe", 4);
+    m.processes.Start(kApp, 70);
   }
   int Run(const std::wstring& switches) {
     std::wstring text;
@@ -273,7 +273,7 @@ TEST(UninstallProcessClosingTest, TheRunningProgramIsEndedAndItsFolderGoes) {
   run.definition.UninstallerFullPath = installedUninstaller;
   run.definition.FileEntries.push_back(installedUninstaller);
   run.m.files.AddFile(installedUninstaller, "MZ uninstaller");
-  run.m.processes.Start({installedUninstaller, 30});
+  run.m.processes.Start(installedUninstaller, 30);
   const uint64_t before = run.m.system.TickCount();
 
   EXPECT_EQ(run.Run(L"/AUTO"), 0);
@@ -355,7 +355,9 @@ TEST(UninstallProcessClosingTest, OtherProgramsAreClosedOnlyWhenTheUserAgrees) {
 TEST(UninstallProcessClosingTest, EachProcessIsEndedOnceAndUnreadableOnesNever) {
   ClosingRoundTrip run(1);
   run.definition.FileEntries.push_back(kApp);
-  platform::MemoryProcess hidden{kNotes, 90};
+  platform::MemoryProcess hidden;
+  hidden.image = kNotes;
+  hidden.id = 90;
   hidden.imageReadable = false;
   run.m.processes.Start(hidden);
   EXPECT_EQ(run.Run(L"/AUTO"), 0);
@@ -383,10 +385,10 @@ TEST(UninstallProcessClosingTest, SystemFilesAreLookedForInTheSystemFolderOfThei
   run.m.system.SetBitness(platform::MachineBitness::Windows64Process32);
   run.definition.FileEntries = {L"C:\\Windows\\system32\\tool32.exe", L"C:\\Windows\\system32\\tagged.exe<32BIT>",
                                 L"C:\\Windows\\system32\\native.exe<64BIT>"};
-  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\tool32.exe", 91});
-  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\tagged.exe", 92});
-  run.m.processes.Start({L"C:\\Windows\\SysWOW64\\native.exe", 93});
-  run.m.processes.Start({L"C:\\Windows\\system32\\native.exe", 94});
+  run.m.processes.Start(L"C:\\Windows\\SysWOW64\\tool32.exe", 91);
+  run.m.processes.Start(L"C:\\Windows\\SysWOW64\\tagged.exe", 92);
+  run.m.processes.Start(L"C:\\Windows\\SysWOW64\\native.exe", 93);
+  run.m.processes.Start(L"C:\\Windows\\system32\\native.exe", 94);
   EXPECT_EQ(run.Run(L"/AUTO"), 0);
   EXPECT_EQ(run.m.processes.TerminateCalls(), (std::vector<uint32_t>{91, 92, 94}));
 }

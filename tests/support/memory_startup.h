@@ -11,6 +11,16 @@
 
 namespace tovak {
 
+// An NT-family Windows of the given version, without a service pack.
+inline WindowsVersion NtVersion(uint32_t major, uint32_t minor, uint32_t build) {
+  WindowsVersion version;
+  version.major = major;
+  version.minor = minor;
+  version.build = build;
+  version.platformId = kPlatformNt;
+  return version;
+}
+
 struct MemoryStartupMachine {
   MemoryStartupMachine() { files.SetLongPathMode(true); }
 

@@ -47,7 +47,7 @@ TEST(ProcessClosingTest, ARefusedRegistrationOrAMissingRestartManagerLeavesNoSes
 
 TEST(ProcessClosingTest, NoActionPossibleIsToldApart) {
   Closing c;
-  c.m.processes.Start({L"C:\\App\\a.exe", 7});
+  c.m.processes.Start(L"C:\\App\\a.exe", 7);
   platform::AffectedApplication app;
   app.processId = 7;
   c.m.processes.ScriptAffected({234, {app}, 0});

@@ -28,6 +28,13 @@ class MemoryProcesses final : public Processes {
   // --- setting up and inspecting ---
   // Starts `process`: its image counts as running, its files as held open.
   void Start(const MemoryProcess& process);
+  // A process of the console session with a readable image and no files held.
+  void Start(const std::wstring& image, uint32_t id) {
+    MemoryProcess process;
+    process.image = image;
+    process.id = id;
+    Start(process);
+  }
   bool IsRunning(uint32_t id) const { return running_.count(id) > 0; }
   // Ending the process fails with `error` (0: it ends again).
   void RefuseTermination(uint32_t id, SysError error) { refusals_[id] = error; }
