@@ -82,7 +82,7 @@ case "$scenario" in
     old_version
     (cd "$work/dist" && "$build/wine-run" Setup.exe /PASSIVE "/D=$program" >/dev/null 2>&1) &
     setup=$!
-    question=$(driver class:TovakInstallQuestion 102 60 101) || fail "no InstallQuestion"
+    question=$(driver Question 102 60 101) || fail "no InstallQuestion"
     [[ "$question" == *"In order to install this software"* ]] || fail "the question says: $question"
     code=0
     wait "$setup" || code=$?
