@@ -30,8 +30,14 @@ TEST(Win32ProcessesTest, TheSnapshotGivesFullPathsAndAProcessCanBeEnded) {
   ASSERT_TRUE(holder.Holding()) << "tovak_hold_file did not start";
   platform::Win32Processes processes;
 
+  // Wine may list a process that has just started before its image path can
+  // be read; it turns up within a moment.
   std::vector<ProcessEntry> full, names;
-  ASSERT_TRUE(processes.Snapshot(true, full));
+  for (int tries = 0; tries < 20; ++tries) {
+    ASSERT_TRUE(processes.Snapshot(true, full));
+    if (Find(full, holder.ProcessId())) break;
+    Sleep(100);
+  }
   ASSERT_TRUE(processes.Snapshot(false, names));
   const ProcessEntry* self = Find(full, GetCurrentProcessId());
   ASSERT_NE(self, nullptr);
