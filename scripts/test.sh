@@ -9,9 +9,13 @@ cd "$(dirname "$0")/.."
 
 scripts/bootstrap.sh
 
+# Every test sets its own time limit; one it lacked would fail here instead of
+# waiting forever.
+ctest_limit=(--timeout 600)
+
 echo "== native build and tests"
 configure_and_build build/native native -DCMAKE_BUILD_TYPE=Debug -DTOVAK_SANITIZE=ON
-(cd build/native && ctest --output-on-failure -j2)
+(cd build/native && ctest --output-on-failure -j2 "${ctest_limit[@]}")
 
 echo "== 32-bit Windows build"
 configure_and_build build/win32 mingw-i686 -DCMAKE_BUILD_TYPE=Release
@@ -34,16 +38,16 @@ echo "== Windows tests under Wine ($wine_build)"
   wait_for_display "$display"
   # One wineserver for the whole run, so no test pays its start; only ours is ended.
   "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
-  trap '"$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
+  trap 'timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
   # Wine's own services start with the first program and outlive it; started
   # here, they do not hold on to the output pipes of the tests.
-  "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null
+  timeout 120 "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null
   # The desktop, too, belongs to the display: a program that only looks for a
   # window keeps it open for the whole run. Without it, a test that runs a
   # program without the display could start a desktop that no later window
   # can be drawn on.
   "$WINELOADER" "$wine_build/tests/tovak_window_driver.exe" class:TovakDesktopKeeper 0 86400 >/dev/null 2>&1 </dev/null &
   keeper=$!
-  trap 'kill $keeper 2>/dev/null || true; "$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
-  cd "$wine_build" && ctest --output-on-failure -j2
+  trap 'kill $keeper 2>/dev/null || true; timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true' EXIT
+  cd "$wine_build" && ctest --output-on-failure -j2 "${ctest_limit[@]}"
 )

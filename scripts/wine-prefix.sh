@@ -9,8 +9,9 @@ set -euo pipefail
 make_template() {
   local t="$TOVAK_WINE_TEMPLATE"
   rm -rf "$t.part" && mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-  WINEPREFIX="$t.part" "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
-  WINEPREFIX="$t.part" "$WINESERVER" -w
+  # Each Wine step has a time limit: a prefix that hangs is a failed prefix.
+  WINEPREFIX="$t.part" timeout 600 "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  WINEPREFIX="$t.part" timeout 300 "$WINESERVER" -w
   [ -f "$t.part/system.reg" ] || { echo "wine-prefix: wineboot failed to create a prefix" >&2; exit 1; }
   # A new prefix links the user's folders to $HOME; make them real folders so
   # that shortcuts and documents stay inside the prefix and Desktop != Documents.
@@ -23,11 +24,11 @@ make_template() {
   # CJK texts need a font link to a font that has them, in regular and bold.
   local face
   for face in 'DejaVu Sans' 'DejaVu Sans Bold'; do
-    WINEPREFIX="$t.part" "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    WINEPREFIX="$t.part" timeout 120 "$WINELOADER" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
   done
-  WINEPREFIX="$t.part" "$WINESERVER" -k >/dev/null 2>&1 || true
-  WINEPREFIX="$t.part" "$WINESERVER" -w
+  WINEPREFIX="$t.part" timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX="$t.part" timeout 120 "$WINESERVER" -w
   mv "$t.part" "$t"
 }
 
@@ -43,7 +44,7 @@ case "${1:-}" in
     [ -d "$WINEPREFIX" ] && exit 0
     mkdir -p "$TOVAK_WINE_ROOT"
     exec 9>"$TOVAK_WINE_ROOT/.lock"
-    flock 9
+    flock -w 1200 9 || { echo "wine-prefix: another run has held the prefix lock for 20 minutes" >&2; exit 1; }
     [ -d "$WINEPREFIX" ] && exit 0
     [ -d "$TOVAK_WINE_TEMPLATE" ] || make_template
     copy_template "$WINEPREFIX"

@@ -12,7 +12,7 @@ bool NameMatchesPattern(const std::wstring& name, const std::wstring& pattern) {
   std::wstring suffix = pattern.substr(star + 1);
   if (!prefix.empty() && !StartsWithNoCase(name, prefix)) return false;
   if (suffix == L".*") return true;
-  return FindNoCase(name, suffix, prefix.size()) != std::wstring::npos;
+  return name.size() >= prefix.size() + suffix.size() && EndsWithNoCase(name, suffix);
 }
 
 }  // namespace tovak

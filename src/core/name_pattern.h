@@ -1,10 +1,12 @@
-// The name test of file listings and pattern deletion. All comparisons ignore case.
+// The name test of file listings and pattern deletion, shared by Setup's
+// wildcard items and the uninstaller's removal of them, so that the two always
+// agree on which files an item covers. All comparisons ignore case.
 //   "*.*"          every name
 //   prefix "*" suffix   suffix = the pattern from "*." on, without the star (".txt");
-//                  a name is accepted when it holds the suffix anywhere (so
-//                  "report.txt.bak" matches "*.txt") and, with a prefix, begins with
-//                  it and holds the suffix after it; "setup*.*" takes every name
-//                  that begins with "setup"
+//                  a name is accepted when it ends with the suffix (so
+//                  "report.txt" matches "*.txt" but "report.txt.bak" does not)
+//                  and, with a prefix, begins with it before the suffix;
+//                  "setup*.*" takes every name that begins with "setup"
 //   anything else  that exact name
 #pragma once
 

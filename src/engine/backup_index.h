@@ -3,7 +3,10 @@
 //   index-line = backup-name "<TO>" original-path [ "<64BIT>" ]
 //
 // written by the install's backups and read by its rollback and by the
-// uninstaller. Lines without "<TO>" are not index lines.
+// uninstaller. Lines without "<TO>" are not index lines, nor are lines whose
+// original is not a full path without "." and ".." steps: the install never
+// writes them, and obeying one would put a copy over a file the install never
+// replaced.
 #pragma once
 
 #include <string>
@@ -22,6 +25,11 @@ struct BackupIndexLine {
 };
 
 std::wstring BackupIndexLineText(const BackupIndexLine& line);
+// Whether `name` is a plain file name, which stays inside its backup folder:
+// not empty, not "." or "..", and without a backslash or slash (so no step up,
+// no leading backslash, no network path) or a colon (no drive, no stream).
+// The install writes nothing else there.
+bool IsPlainBackupName(const std::wstring& name);
 // The index lines of the file `index`, in order. Throws NumberedError when it
 // cannot be read: the caller must then keep the copies it names.
 std::vector<BackupIndexLine> ReadBackupIndex(UnicodeFile& files, const std::wstring& index);

@@ -71,31 +71,33 @@ RegistryView ComponentRegistration::ViewFor(bool is64Bit) const {
   return is64Bit ? RegistryView::Bits64 : RegistryView::Bits32;
 }
 
-uint32_t ComponentRegistration::SharedDllCount(const std::wstring& path, bool is64Bit) {
+// A value that is not a number counts as 0 users, as Windows reads it.
+std::optional<uint32_t> ComponentRegistration::SharedDllCount(const std::wstring& path, bool is64Bit) {
   const RegistryKey key{RegistryRoot::LocalMachine, kSharedDllsKey, ViewFor(is64Bit)};
   RegistryValue value;
   uint32_t count = 0;
-  if (machine_.registry.QueryValue(key, path, value) != platform::kOk || !ReadRegistryDword(value, count)) return 0;
-  return count;
+  if (machine_.registry.QueryValue(key, path, value) != platform::kOk) return std::nullopt;
+  return ReadRegistryDword(value, count) ? count : 0;
 }
 
 int ComponentRegistration::UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) {
   if (mode != 0 && mode != -1) return kSharedCountFailed;
   const RegistryKey key{RegistryRoot::LocalMachine, kSharedDllsKey, ViewFor(is64Bit)};
-  RegistryValue value;
-  const bool exists = machine_.registry.QueryValue(key, path, value) == platform::kOk;
-  const uint32_t count = SharedDllCount(path, is64Bit);
+  const std::optional<uint32_t> counted = SharedDllCount(path, is64Bit);
+  const uint32_t count = counted.value_or(0);
   if (mode == 0) {
-    const uint32_t step = !exists && existedBefore ? 2 : 1;
+    const uint32_t step = !counted && existedBefore ? 2 : 1;
     bool created = false;
     if (machine_.registry.CreateKey(key, created) != platform::kOk) return kSharedCountFailed;
     return machine_.registry.SetValue(key, path, DwordValue(count + step)) == platform::kOk ? kSharedCountWritten
                                                                                           : kSharedCountFailed;
   }
+  // Without a counter the file may have users that never counted: it stays.
+  if (!counted) return kSharedCountMissing;
   const uint32_t lowered = count > 0 ? count - 1 : 0;
   if (lowered == 0) {
     // A counter that stays would claim a user that is gone: the file is then kept.
-    if (exists && machine_.registry.DeleteValue(key, path) != platform::kOk) return kSharedCountFailed;
+    if (machine_.registry.DeleteValue(key, path) != platform::kOk) return kSharedCountFailed;
     return kSharedCountNoUser;
   }
   return machine_.registry.SetValue(key, path, DwordValue(lowered)) == platform::kOk ? kSharedCountWritten

@@ -38,7 +38,7 @@ class ComponentRegistration final : public ComponentServices {
   bool Register(const std::wstring& path, bool is64Bit) override;
   bool Unregister(const std::wstring& path, bool is64Bit) override;
   int UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) override;
-  uint32_t SharedDllCount(const std::wstring& path, bool is64Bit) override;
+  std::optional<uint32_t> SharedDllCount(const std::wstring& path, bool is64Bit) override;
   int InstallFont(const std::wstring& path, const std::wstring& fileName) override;
 
   bool RegisterComponent32(const std::wstring& path);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovak {
@@ -13,6 +14,8 @@ namespace tovak {
 constexpr int kSharedCountFailed = 0;
 constexpr int kSharedCountWritten = 1;   // incremented, or lowered and still above 0
 constexpr int kSharedCountNoUser = 2;    // decremented to 0: the value is gone, the file may go
+// No counter to lower: nobody can tell who else uses the file, so it stays.
+constexpr int kSharedCountMissing = 3;
 
 // Result of InstallFont when the font is already known to the system.
 constexpr int kFontAlreadyInstalled = -2;
@@ -24,10 +27,11 @@ class ComponentServices {
   virtual bool Register(const std::wstring& path, bool is64Bit) = 0;
   virtual bool Unregister(const std::wstring& path, bool is64Bit) = 0;
   // mode 0 increments (by 2 when there was no counter and the file existed
-  // before), -1 decrements; any other mode gives kSharedCountFailed.
+  // before), -1 decrements (a missing counter stays missing); any other mode
+  // gives kSharedCountFailed.
   virtual int UpdateSharedDllCount(const std::wstring& path, bool is64Bit, int mode, bool existedBefore) = 0;
-  // The users the counter names now (0 when it has none), left unchanged.
-  virtual uint32_t SharedDllCount(const std::wstring& path, bool is64Bit) = 0;
+  // The users the counter names now, left unchanged; none when there is no counter.
+  virtual std::optional<uint32_t> SharedDllCount(const std::wstring& path, bool is64Bit) = 0;
   // kFontAlreadyInstalled, 0 when not registered, else the number of fonts added.
   virtual int InstallFont(const std::wstring& path, const std::wstring& fileName) = 0;
 };

@@ -52,7 +52,11 @@ DefinitionLines LoadDefinitionFile(UnicodeFile& files, platform::System& system,
   facts.hasFile = files.FileExists(here + L"Tovakset.dat");
   facts.hasResource = system.ReadOwnResource(L"#10", kDefinitionResourceId, resource);
   facts.builderPresent = input.builderPresent;
-  facts.flagFile = files.FileExists(here + L"bp-tovaksetflag.dat");
+  // The flag file prefers a file beside Setup over the copy it carries; a
+  // single Setup.exe downloaded into a folder of strangers' files honours it
+  // only on the package builder's own machine, so nobody can slip it a
+  // definition file of theirs.
+  facts.flagFile = (!facts.hasResource || input.builderPresent) && files.FileExists(here + L"bp-tovaksetflag.dat");
   facts.preferFile = HasSwitch(input.switchText, L"/PS");
   DefinitionCopy copy = ChooseDefinitionCopy(facts);
   if (copy == DefinitionCopy::Missing) throw missing();

@@ -3,6 +3,7 @@
 #include "core/registry_value.h"
 #include "core/text_codec.h"
 #include "engine/own_resources.h"
+#include "engine/run_folder.h"
 
 namespace tovak {
 namespace {
@@ -11,6 +12,8 @@ using platform::ProtectedAccess;
 
 const std::wstring kPlatformFolder = L"\\Tovak Setup Installer Platform";
 const std::wstring kProcessingFolder = kPlatformFolder + L"\\InUseProcessing";
+// The fresh folder in the temp folder when its fixed folders cannot be trusted.
+const wchar_t kFreshFolderPrefix[] = L"TovakInUse-";
 const std::wstring kHelperName = L"TovakExtraProc.exe";
 const std::wstring kListName = L"TOVAKregisf.dat";
 const std::wstring kRunOnceKey = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";
@@ -81,26 +84,52 @@ void InUseFiles::ChooseFolder() {
   data_.InUseCreatedLevels = 0;
   data_.InUseRegistrationPending = false;
   protectedTree_ = UseFixedFolders(data_.InUseBase);
-  if (!protectedTree_) SwitchToAlternate(L" - Switching to use alternate folder: ", alternate, kProcessingFolder);
+  if (!protectedTree_ && !SwitchToAlternate(L" - Switching to use alternate folder: ", alternate, kProcessingFolder))
+    return UseFreshFolder(alternate);
   int n = 1;
   while (m_.files.PathKind(data_.InUseBase + kProcessingFolder + L"\\" + Number(n)) != 0) ++n;
   data_.InUseFolder = data_.InUseBase + kProcessingFolder + L"\\" + Number(n);
   if (!MakeNumberedFolder(data_.InUseFolder) && !MakeNumberedFolder(data_.InUseFolder)) {
     Log(L" - ERROR: Could not create folder: " + data_.InUseFolder);
     protectedTree_ = false;
-    SwitchToAlternate(L" - Switching to use user alternate folder: ", alternate,
-                      kProcessingFolder + L"\\" + Number(n));
+    if (!SwitchToAlternate(L" - Switching to use user alternate folder: ", alternate,
+                           kProcessingFolder + L"\\" + Number(n)))
+      return UseFreshFolder(alternate);
     data_.InUseFolder = data_.InUseBase + kProcessingFolder + L"\\" + Number(n);
     if (!MakeNumberedFolder(data_.InUseFolder)) {
-      Log(L" - ERROR: Could not create alternate folder either: " + data_.InUseFolder);
-      Log(L" - This is serious. Generating an error.");
-      throw NumberedError(kErrNoInUseFolder, L"InUseProcess",
-                          L"No folder could be created for the files in use: " + data_.InUseFolder);
+      NoFolderAtAll();
     }
   }
-  Log(L" - Created folder: " + data_.InUseFolder);
-  if (m_.recordCreatedFolder) m_.recordCreatedFolder(data_.InUseFolder);
-  data_.InUseFolderNumber = n;
+  UseFolder(data_.InUseFolder, n);
+}
+
+[[noreturn]] void InUseFiles::NoFolderAtAll() {
+  Log(L" - ERROR: Could not create alternate folder either: " + data_.InUseFolder);
+  Log(L" - This is serious. Generating an error.");
+  throw NumberedError(kErrNoInUseFolder, L"InUseProcess",
+                      L"No folder could be created for the files in use: " + data_.InUseFolder);
+}
+
+void InUseFiles::UseFolder(const std::wstring& folder, int number) {
+  data_.InUseFolder = folder;
+  Log(L" - Created folder: " + folder);
+  if (m_.recordCreatedFolder) m_.recordCreatedFolder(folder);
+  data_.InUseFolderNumber = number;
+}
+
+// Fixed folders in the temp folder that someone else made first could be
+// swapped, with what they hold, before the restart moves it into place: the
+// files go into a fresh folder of an unpredictable name instead.
+void InUseFiles::UseFreshFolder(const std::wstring& alternate) {
+  data_.InUseBase = alternate;
+  data_.InUseCreatedLevels = 0;
+  data_.InUseFolder = CreateRunFolder(m_.machine.files, alternate, kFreshFolderPrefix,
+                                      ProtectedAccess::AdminsSystemFullUsersRead);
+  if (data_.InUseFolder.empty()) {
+    data_.InUseFolder = alternate + L"\\" + kFreshFolderPrefix;
+    NoFolderAtAll();
+  }
+  UseFolder(data_.InUseFolder, 1);
 }
 
 // The fixed folders below `base`, made protected where missing. False, after
@@ -110,12 +139,7 @@ bool InUseFiles::UseFixedFolders(const std::wstring& base) {
   const std::wstring platformFolder = base + kPlatformFolder, processing = base + kProcessingFolder;
   const bool platformExists = m_.files.FolderExists(platformFolder);
   const bool processingExists = m_.files.FolderExists(processing);
-  for (const std::wstring& folder : {platformFolder, processing}) {
-    if (!m_.files.FolderExists(folder) || fs.IsProtectedFolder(folder)) continue;
-    Log(L" - ERROR: The folder " + folder +
-        L" already exists but is not protected against changes by non-administrators, so it is not used");
-    return false;
-  }
+  if (!ExistingFixedFoldersProtected(base)) return false;
   if (processingExists) return true;
   bool made = !base.empty() && (m_.files.FolderExists(base) || m_.files.CreateFolderPath(base, false, 0, false));
   constexpr ProtectedAccess kKind = ProtectedAccess::AdminsSystemFullUsersRead;
@@ -129,11 +153,26 @@ bool InUseFiles::UseFixedFolders(const std::wstring& base) {
   return true;
 }
 
-void InUseFiles::SwitchToAlternate(const std::wstring& lineBefore, const std::wstring& alternate,
+// False, after its log line, when one of the fixed folders below `base`
+// exists without protection: someone else may have made it.
+bool InUseFiles::ExistingFixedFoldersProtected(const std::wstring& base) {
+  for (const std::wstring& folder : {base + kPlatformFolder, base + kProcessingFolder}) {
+    if (!m_.files.FolderExists(folder) || m_.machine.files.IsProtectedFolder(folder)) continue;
+    Log(L" - ERROR: The folder " + folder +
+        L" already exists but is not protected against changes by non-administrators, so it is not used");
+    return false;
+  }
+  return true;
+}
+
+// False when the fixed folders below the alternate cannot be trusted.
+bool InUseFiles::SwitchToAlternate(const std::wstring& lineBefore, const std::wstring& alternate,
                                    const std::wstring& below) {
   Log(lineBefore + alternate + below);
   data_.InUseBase = alternate;
+  if (!ExistingFixedFoldersProtected(alternate)) return false;
   MakeFixedFoldersOneByOne(alternate);
+  return true;
 }
 
 // One level each, failures left to the numbered folder's creation.

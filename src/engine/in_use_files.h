@@ -20,6 +20,10 @@
 // control, Users read and execute), and a fixed folder there that already
 // exists without that protection (a non-administrator owns or may write it)
 // is not used: the temp folder is taken as for a folder that cannot be made.
+// The same test holds for the fixed folders below the temp folder; where one
+// of those fails it, the files go into a fresh protected folder of an
+// unpredictable name directly in the temp folder ("TovakInUse-" and 32 hex
+// digits) instead.
 // The helper is only ever written below the common application data folder;
 // where processing falls back to the temp folder, the files are replaced at
 // the restart but not registered after it, and the log says so.
@@ -129,9 +133,13 @@ class InUseFiles {
   };
   void ChooseFolder();
   bool UseFixedFolders(const std::wstring& base);
+  bool ExistingFixedFoldersProtected(const std::wstring& base);
   void MakeFixedFoldersOneByOne(const std::wstring& base);
   bool MakeNumberedFolder(const std::wstring& folder);
-  void SwitchToAlternate(const std::wstring& lineBefore, const std::wstring& alternate, const std::wstring& below);
+  bool SwitchToAlternate(const std::wstring& lineBefore, const std::wstring& alternate, const std::wstring& below);
+  void UseFreshFolder(const std::wstring& alternate);
+  void UseFolder(const std::wstring& folder, int number);
+  [[noreturn]] void NoFolderAtAll();
   Parked Park(uint16_t k, const std::wstring& source, const std::wstring& target);
   void RegisterMove(const Parked& parked);
   void WriteRegistrationList(const std::wstring& target, bool is64Bit, bool noRegistration);

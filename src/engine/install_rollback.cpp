@@ -89,9 +89,11 @@ class Rollback {
       Log(L" - Rollback: the shared component " + entry.path + L" stays in place");
       return;
     }
-    if (machine_.components->UpdateSharedDllCount(CountedPath(entry), entry.is64Bit, -1, false) != kSharedCountNoUser)
-      return;
-    RemoveComponent(entry);
+    const int result = machine_.components->UpdateSharedDllCount(CountedPath(entry), entry.is64Bit, -1, false);
+    if (result == kSharedCountNoUser) return RemoveComponent(entry);
+    // Without a counter nobody can tell who else uses the file.
+    if (result == kSharedCountMissing)
+      Log(L" - Rollback: the shared component " + entry.path + L" has no shared DLL count and stays in place");
   }
 
   // The physical file the counter names: on 64-bit Windows a 32-bit file of

@@ -12,6 +12,7 @@
 #include "core/welcome_splash.h"
 #include "engine/definition_loader.h"
 #include "engine/install_log.h"
+#include "engine/run_folder.h"
 #include "engine/own_resources.h"
 #include "engine/startup_hooks.h"
 #include "services/admin_tests.h"
@@ -154,9 +155,15 @@ void SetupStartup::LoadDefinition() {
   ResolveSystemFolders(state_, machine_);
 }
 
+// The restore puts files back to the paths the store lists, with Setup's
+// rights: an elevated Setup takes no store that others could have written
+// (an upgrade's store, made by an elevated Setup, is protected).
 void SetupStartup::RecoverFailedUpgrade() {
   const std::wstring folder = machine_.system.TempFolder() + L"\\TovakUpgradeTemp";
   if (!machine_.files.FolderExists(folder)) return;
+  if (RunsElevated(machine_.system, machine_.os.IsNt()) &&
+      (!machine_.fileSystem.IsProtectedFolder(folder) || !machine_.fileSystem.IsProtectedFile(folder + L"\\upgfilelist.dat")))
+    return;
   std::wstring firstLine;
   try {
     int codePage = kCpDefault;
@@ -190,7 +197,9 @@ void SetupStartup::RecoverFailedUpgrade() {
   fatal.shortText = L"Important: A previous upgrade installation failed but left behind some important data in an "
                     L"intermediate state.  An attempted reversal was NOT successful or was only partially successful.  "
                     L"You may still have data in an intermediate state located at: " + folder + ending;
-  fatal.exitCode = state_.ExitCode;
+  // Every later install of the program stops here until the data is back:
+  // none of them may end as if it had succeeded.
+  fatal.exitCode = exit_code::kCritical;
   throw fatal;
 }
 

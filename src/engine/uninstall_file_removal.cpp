@@ -103,17 +103,20 @@ void FileEntryRemoval::Delete(const std::wstring& path) {
 
 // Cleared, unregistered (unless "<NOREG>") and deleted; nothing when the path may not go.
 void FileEntryRemoval::RemoveComponent(const std::wstring& path, const UninstallFileEntry& entry, bool is64Bit) {
-  if (!MayRemovePath(state_, path) || IsKept(state_.KeepList, path)) return;
+  if (!MayRemovePath(state_, machine_, path) || IsKept(state_.KeepList, path)) return;
   machine_.files.SetAttributes(path, 0);
   if (!entry.noRegister && machine_.files.FileExists(path)) machine_.components.Unregister(path, is64Bit);
   Delete(path);
 }
 
-// A shared file goes only with its last user.
+// A shared file goes only with its last counted user; one without a counter
+// may serve programs that never counted, and stays.
 void FileEntryRemoval::RemoveShared(const UninstallFileEntry& entry, bool is64Bit) {
   const std::wstring countPath = SharedCountPath(state_, machine_, entry, is64Bit);
-  if (machine_.components.UpdateSharedDllCount(countPath, is64Bit, -1, false) == kSharedCountNoUser)
-    RemoveComponent(entry.path, entry, is64Bit);
+  const int result = machine_.components.UpdateSharedDllCount(countPath, is64Bit, -1, false);
+  if (result == kSharedCountNoUser) return RemoveComponent(entry.path, entry, is64Bit);
+  if (result == kSharedCountMissing && machine_.log)
+    machine_.log(L" - The shared file " + entry.path + L" has no shared DLL count; it stays in place");
 }
 
 bool FileEntryRemoval::InsideMirror(const std::wstring& path) const {
@@ -155,11 +158,13 @@ bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
 
 bool WillRemoveFileEntry(const UninstallRunState& state, UninstallMachine& machine, const UninstallFileEntry& entry) {
   const EntryKind kind = KindOf(state, entry);
-  if (kind == EntryKind::Wildcard || !MayRemovePath(state, entry.path) || IsKept(state.KeepList, entry.path))
+  if (kind == EntryKind::Wildcard || !MayRemovePath(state, machine, entry.path) || IsKept(state.KeepList, entry.path))
     return false;
   if (kind != EntryKind::Shared) return true;
   const bool is64Bit = Is64BitFile(state, entry);
-  return machine.components.SharedDllCount(SharedCountPath(state, machine, entry, is64Bit), is64Bit) <= 1;
+  const std::optional<uint32_t> count =
+      machine.components.SharedDllCount(SharedCountPath(state, machine, entry, is64Bit), is64Bit);
+  return count && *count <= 1;
 }
 
 void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
@@ -183,7 +188,7 @@ void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
   for (const std::wstring& path : leftovers)
     if (!path.empty()) DeletePath(state, machine, path);
   for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
-    if (!MayRemovePath(state, *folder)) continue;
+    if (!MayRemovePath(state, machine, *folder)) continue;
     bool covered = false;
     for (const std::wstring& listed : state.FolderList) covered = covered || IsInsideOrEqual(*folder, listed);
     if (!covered) state.FolderList.push_back(*folder);

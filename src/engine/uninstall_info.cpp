@@ -7,6 +7,8 @@
 #include "core/registry_value.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "engine/backup_index.h"
+#include "services/file_swap.h"
 
 namespace tovak {
 
@@ -201,7 +203,7 @@ void UninstallInfo::WriteUninstallDefinition(const InstallRecords& records) {
     WriteFile(path, UninstallDefinitionLines(definition));
     if (PerMachine(state_)) {
       Protect(path);
-      for (const std::wstring& index : records.BackupIndexFiles) Protect(index);
+      for (const std::wstring& index : records.BackupIndexFiles) ProtectBackups(index);
     }
     // After the access list, which may reset the file's attributes.
     machine_.files.SetAttributes(path, platform::kAttrHidden | platform::kAttrReadOnly);
@@ -211,30 +213,29 @@ void UninstallInfo::WriteUninstallDefinition(const InstallRecords& records) {
   Line(L" - END Writing Uninstall Info File");
 }
 
-// The whole file under a temporary name beside its own, then renamed into place.
+// The whole file beside its own, then moved over it: an earlier file of the
+// name stays until the new one is complete.
 void UninstallInfo::WriteFile(const std::wstring& path, const std::vector<std::wstring>& lines) {
-  UnicodeFile& files = machine_.files;
-  const std::wstring temporary = path + L".tmp";
   std::wstring text;
   for (const std::wstring& line : lines) text += line + L"\r\n";
-  const int codePage = files.OwnFileCodePage(text);
-  const int slot = files.FreeFileSlot();
+  const int codePage = machine_.files.OwnFileCodePage(text);
+  WriteBesideAndSwapIn(machine_.files, machine_.fileSystem, path, LinesWriter(machine_.files, lines, codePage),
+                       SwapLook());
+}
+
+// The index and the copies it names: the elevated uninstaller puts them back
+// only when they are protected.
+void UninstallInfo::ProtectBackups(const std::wstring& index) {
+  Protect(index);
+  std::vector<BackupIndexLine> lines;
   try {
-    files.SetAttributes(temporary, 0);
-    files.OpenForOutput(temporary, slot, codePage, true);
-    for (const std::wstring& line : lines) files.WriteText(slot, line, codePage, true);
-    files.CloseFile(slot);
-    if (files.FileExists(path)) {
-      files.SetAttributes(path, 0);
-      files.DeleteFileLong(path, true);
-    }
-    files.NameU(temporary, path, false);
-  } catch (const NumberedError&) {
-    files.CloseFile(slot);
-    files.SetAttributes(temporary, 0);
-    files.DeleteFileLong(temporary, true);
-    throw;
+    lines = ReadBackupIndex(machine_.files, index);
+  } catch (const NumberedError& error) {
+    Line(L" - WARNING: The backup index " + index + L" could not be read: " + error.description());
   }
+  const std::wstring folder = SplitFolderAndName(index).folder;
+  for (const BackupIndexLine& line : lines)
+    if (IsPlainBackupName(line.name)) Protect(folder + L"\\" + line.name);
 }
 
 // Only Administrators and SYSTEM may change what the elevated uninstaller replays.

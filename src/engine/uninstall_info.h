@@ -3,11 +3,12 @@
 // "Tovakun1.dat" ... when that name is taken) and the program's entry in the
 // Windows list of installed programs, whose uninstall command names the file.
 //
-// The file is written under a temporary name in the same folder and renamed
-// into place once complete, so the entry never names a half-written file.
-// For a per-machine install the file and the backup index files get an
-// access list that only Administrators and SYSTEM may write: the elevated
-// uninstaller replays them.
+// The file is written under a temporary name in the same folder and moved
+// over its name once complete, so the entry never names a half-written file
+// and an earlier file of the name is never lost to a failed write. For a
+// per-machine install the file, the backup index files and the copies they
+// name get an access list that only Administrators and SYSTEM may write: the
+// elevated uninstaller replays them.
 #pragma once
 
 #include <functional>
@@ -65,6 +66,7 @@ class UninstallInfo {
   void WriteFile(const std::wstring& path, const std::vector<std::wstring>& lines);
   void ReportFailure(const NumberedError& error);
   void Protect(const std::wstring& path);
+  void ProtectBackups(const std::wstring& index);
 
   InstallerState& state_;
   StartupMachine& machine_;

@@ -10,16 +10,23 @@ namespace tovak {
 
 namespace {
 
-// Files that programs and the system leave by themselves.
-constexpr const wchar_t* kLeftoverMarks[] = {
-    L".GID", L".FTS", L".CHW", L"THUMBS.DB", L"DESKTOP.INI", L"TOVAKPATCH.DAT", L"TOVAKINTUPDRET.DAT",
-    L"ENABLETOVAKIUDEBUGLOG.TXT", L"\\TOVAK SETUP INSTALLER PLATFORM\\INUSEPROCESSING\\"};
+// Files that programs and the system leave by themselves, known by their
+// own name only: a user's "city.gidx" or a folder "My.Fts.Backup" is no
+// leftover, nor is anything inside such a folder.
+constexpr const wchar_t* kLeftoverExtensions[] = {L".GID", L".FTS", L".CHW"};
+constexpr const wchar_t* kLeftoverNames[] = {L"THUMBS.DB",          L"DESKTOP.INI", L"TOVAKPATCH.DAT",
+                                             L"TOVAKINTUPDRET.DAT", L"ENABLETOVAKIUDEBUGLOG.TXT"};
+// Anything below an in-use processing folder (but this run's, which is never
+// listed) is a helper file of ours; the mark names whole folders.
+constexpr wchar_t kInUseProcessingFolder[] = L"\\TOVAK SETUP INSTALLER PLATFORM\\INUSEPROCESSING\\";
 
 bool IsLeftover(const std::wstring& path) {
-  const std::wstring upper = ToUpper(path);
-  for (const wchar_t* mark : kLeftoverMarks)
-    if (upper.find(mark) != std::wstring::npos) return true;
-  return false;
+  const PathParts parts = SplitFolderAndName(path);
+  for (const wchar_t* extension : kLeftoverExtensions)
+    if (EndsWithNoCase(parts.name, extension)) return true;
+  for (const wchar_t* name : kLeftoverNames)
+    if (EqualsNoCase(parts.name, name)) return true;
+  return ToUpper(parts.folder + L"\\").find(kInUseProcessingFolder) != std::wstring::npos;
 }
 
 bool Listed(const std::vector<std::wstring>& list, const std::wstring& path) {
@@ -36,6 +43,13 @@ void AppendTree(UninstallMachine& machine, const std::wstring& folder, std::vect
 
 bool InsideAny(const std::wstring& path, const std::vector<std::wstring>& folders) {
   return std::any_of(folders.begin(), folders.end(), [&](const std::wstring& f) { return IsInside(path, f); });
+}
+
+// `path` is a kept path, lies inside one, or is a folder above one.
+bool NearKeptPath(const std::wstring& path, const std::vector<std::wstring>& kept) {
+  return std::any_of(kept.begin(), kept.end(), [&](const std::wstring& k) {
+    return IsInsideOrEqual(path, k) || IsInside(k, path);
+  });
 }
 
 bool InProgramFolderOrMirror(const UninstallRunState& state, const std::wstring& path) {
@@ -75,15 +89,30 @@ bool DecideRemoveFiles(const RemainingFilesOptions& options, const std::vector<s
   return ask && options.askRemoveFiles && options.askRemoveFiles(entries);
 }
 
+// Whether all that is left below `folder` waits for the restart, so that the
+// folder can go after it.
+bool OnlyWaitingInside(UninstallRunState& state, UninstallMachine& machine, const std::wstring& folder) {
+  std::vector<std::wstring> inside;
+  AppendTree(machine, folder, inside);
+  return !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](const std::wstring& path) {
+    return Listed(state.RestartList, path);
+  });
+}
+
+// Removes `path`; only what is in use, or a folder that holds nothing but what
+// waits for the restart, is scheduled. A folder that still holds what the user
+// kept, or another program's files, simply stays: no restart for it.
+void RemoveOrWait(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
+  const DeleteResult result = DeletePath(state, machine, path).result;
+  const bool waits = result == DeleteResult::InUse ||
+                     (result == DeleteResult::NotEmpty && OnlyWaitingInside(state, machine, path));
+  if (!waits || (machine.files.FolderExists(path) && Listed(state.LockedFolders, path))) return;
+  ScheduleAtRestart(state, machine, path);
+}
+
 void RemoveEntries(UninstallRunState& state, UninstallMachine& machine, const std::vector<std::wstring>& entries) {
-  for (std::size_t i = entries.size(); i-- > 0;) {
-    const std::wstring& path = entries[i];
-    if (path.empty()) continue;
-    const DeleteOutcome outcome = DeletePath(state, machine, path);
-    if (outcome.result != DeleteResult::InUse) continue;
-    if (machine.files.FolderExists(path) && Listed(state.LockedFolders, path)) continue;
-    ScheduleAtRestart(state, machine, path);
-  }
+  for (std::size_t i = entries.size(); i-- > 0;)
+    if (!entries[i].empty()) RemoveOrWait(state, machine, entries[i]);
 }
 
 void RemoveProgramFolderParents(UninstallRunState& state, UninstallMachine& machine,
@@ -92,11 +121,7 @@ void RemoveProgramFolderParents(UninstallRunState& state, UninstallMachine& mach
   if (options.processMessages) options.processMessages();
   machine.machine.system.Sleep(500);
   for (const std::wstring& folder : options.removeProgramFolders) machine.files.SetAttributes(folder, 0);
-  for (const std::wstring& folder : options.removeProgramFolders) {
-    const DeleteOutcome outcome = DeletePath(state, machine, folder);
-    if (outcome.result != DeleteResult::Refused && machine.files.FolderExists(folder))
-      ScheduleAtRestart(state, machine, folder);
-  }
+  for (const std::wstring& folder : options.removeProgramFolders) RemoveOrWait(state, machine, folder);
 }
 
 // With nothing left (or all of it removed): the folders Setup created, the
@@ -106,9 +131,7 @@ void RemoveFolders(UninstallRunState& state, UninstallMachine& machine, const Re
   for (const std::wstring& folder : state.LockedFolders) ScheduleAtRestart(state, machine, folder);
   if (options.removeProgramFolder) {
     DeletePath(state, machine, state.ProgramFolder + L"\\*.*");
-    const DeleteOutcome outcome = DeletePath(state, machine, state.ProgramFolder);
-    if (outcome.result != DeleteResult::Refused && machine.files.FolderExists(state.ProgramFolder))
-      ScheduleAtRestart(state, machine, state.ProgramFolder);
+    RemoveOrWait(state, machine, state.ProgramFolder);
   }
   RemoveProgramFolderParents(state, machine, options);
 }
@@ -120,18 +143,19 @@ std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, Uninsta
   std::vector<std::wstring> entries;
   // Only what the install may have put there: never the files of a folder that
   // was there before it, nor of a folder no uninstall may clear.
-  if (options.removeProgramFolder && MayRemovePath(state, state.ProgramFolder)) {
+  if (options.removeProgramFolder && MayRemovePath(state, machine, state.ProgramFolder)) {
     AppendTree(machine, state.ProgramFolder, entries);
     AppendTree(machine, state.VirtualStoreFolder, entries);
   }
   for (const std::wstring& folder : state.FolderList)
-    if (!EqualsNoCase(folder, options.inUseProcessingFolder) && MayRemovePath(state, folder))
+    if (!EqualsNoCase(folder, options.inUseProcessingFolder) && MayRemovePath(state, machine, folder))
       AppendTree(machine, folder, entries);
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [&](const std::wstring& path) {
                                  return Listed(state.RestartList, path) ||
                                         (!options.inUseProcessingFolder.empty() &&
-                                         IsInsideOrEqual(path, options.inUseProcessingFolder));
+                                         IsInsideOrEqual(path, options.inUseProcessingFolder)) ||
+                                        NearKeptPath(path, options.keptPaths);
                                }),
                 entries.end());
   RemoveLeftovers(state, machine, options, entries);

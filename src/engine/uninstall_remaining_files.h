@@ -24,6 +24,10 @@ struct RemainingFilesOptions {
   bool autoKeepExtraFiles = false;      // "AUTOKEEPEXTRAFILES:": keep without asking
   bool countAsOneEntry = false;         // the diagnostic word "REM": ask even when nothing is left
   std::wstring inUseProcessingFolder;   // this run's, never listed
+  // What the uninstall keeps on purpose (backup folders whose copies stay, and
+  // the definition file that names them): never listed, nor anything inside
+  // them or the folders above them.
+  std::vector<std::wstring> keptPaths;
   std::vector<std::wstring> removeProgramFolders;  // <REMOVEPROGRAMFOLDERS>, deepest first
   // The remaining-files window: true when the listed files are to be removed.
   std::function<bool(const std::vector<std::wstring>&)> askRemoveFiles;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <iterator>
 
 #include "core/paths.h"
 #include "core/text_case.h"
+#include "engine/canonical_path.h"
 #include "services/restart_operations.h"
 
 namespace tovak {
@@ -54,17 +56,62 @@ bool IsFullPathBelowRoot(const std::wstring& path) {
 std::vector<std::wstring> ProtectedFolders(const UninstallRunState& s) {
   std::vector<std::wstring> folders = {s.WindowsFolder,       s.SystemFolder,         s.SystemFolder32,
                                        s.FontsFolder,         s.ProgramFilesFolder,   s.ProgramFilesFolder64,
-                                       s.CommonFilesFolder,   s.CommonFilesFolder64,  s.CommonAppDataFolder};
+                                       s.CommonFilesFolder,   s.CommonFilesFolder64,  s.CommonAppDataFolder,
+                                       s.UserProfileFolder};
   folders.insert(folders.end(), s.ProfileFolders.begin(), s.ProfileFolders.end());
+  folders.insert(folders.end(), s.ProfileRoots.begin(), s.ProfileRoots.end());
   return folders;
 }
 
-// A single path that is none of the protected folders nor a folder above one.
-bool MayRemoveSingle(const UninstallRunState& state, const std::wstring& path) {
+bool IsOrHoldsProtected(const std::vector<std::wstring>& protectedFolders, const std::wstring& path) {
+  return std::any_of(protectedFolders.begin(), protectedFolders.end(), [&](const std::wstring& folder) {
+    return !folder.empty() && IsInsideOrEqual(folder, path);
+  });
+}
+
+// Another user's profile, or a folder of it that stands where a protected
+// folder stands in this user's: "C:\Users\other\Documents" as
+// "C:\Users\user\Documents".
+bool IsInAnyUsersProfile(const UninstallRunState& state, const std::wstring& path) {
+  for (const std::wstring& root : state.ProfileRoots) {
+    if (root.empty() || !IsInside(path, root)) continue;
+    const std::wstring below = Plain(path).substr(Plain(root).size() + 1);  // "other\Documents"
+    const std::size_t slash = below.find(L'\\');
+    if (slash == npos) return true;
+    if (!state.UserProfileFolder.empty() &&
+        IsOrHoldsProtected(state.ProfileFolders, Plain(state.UserProfileFolder) + below.substr(slash)))
+      return true;
+  }
+  return false;
+}
+
+// A single path that is none of the protected folders nor a folder above one,
+// however it is spelt.
+bool MayRemoveSingle(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
   if (!IsFullPathBelowRoot(path)) return false;
-  for (const std::wstring& folder : ProtectedFolders(state))
-    if (!folder.empty() && IsInsideOrEqual(Plain(folder), path)) return false;
-  return true;
+  const std::wstring canonical = CanonicalPath(machine.machine.files, path);
+  return IsFullPathBelowRoot(canonical) && !IsOrHoldsProtected(ProtectedFolders(state), canonical) &&
+         !IsInAnyUsersProfile(state, canonical);
+}
+
+// Whether a folder from `base` down to the last folder before `path`'s own
+// name (its folder too, for a wildcard) is a junction or symbolic link: what
+// lies below one is not what the install put there.
+bool LeadsThroughLink(UninstallMachine& machine, const std::wstring& base, const std::wstring& path) {
+  if (base.empty() || !IsInside(path, base)) return false;
+  std::wstring folder = Plain(base);
+  const std::wstring rest = Plain(path).substr(folder.size() + 1);
+  for (std::size_t start = 0;;) {
+    try {
+      if (machine.files.GetAttr(folder) & platform::kAttrReparsePoint) return true;
+    } catch (const NumberedError&) {
+      return false;  // not there: nothing to follow
+    }
+    const std::size_t end = rest.find(L'\\', start);
+    if (end == npos) return false;
+    folder += L"\\" + rest.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 DeleteResult DeleteSingle(UninstallMachine& machine, const std::wstring& path) {
@@ -99,7 +146,58 @@ DeleteOutcome DeleteWildcard(UninstallRunState& state, UninstallMachine& machine
   return outcome;
 }
 
+// The known folders of the user and of all users: the shell folders by their
+// CSIDL numbers, then those that have none.
+constexpr int kProfileCsidls[] = {
+    0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0D, 0x0E, 0x10, 0x13, 0x15, 0x16, 0x17, 0x18, 0x19,
+    0x1A, 0x1B, 0x1C, 0x1F, 0x20, 0x21, 0x22, 0x27, 0x2D, 0x2E, 0x2F, 0x30, 0x35, 0x36, 0x37, 0x3B};
+constexpr int kCsidlProfile = 0x28;
+constexpr platform::KnownFolderId kProfileKnownFolders[] = {
+    platform::KnownFolderId::Downloads, platform::KnownFolderId::SavedGames,
+    platform::KnownFolderId::Contacts,  platform::KnownFolderId::Links,
+    platform::KnownFolderId::Searches,  platform::KnownFolderId::Public,
+    platform::KnownFolderId::PublicDownloads, platform::KnownFolderId::LocalAppDataLow};
+
+void AddOnce(std::vector<std::wstring>& list, const std::wstring& folder) {
+  if (folder.empty()) return;
+  for (const std::wstring& listed : list)
+    if (EqualsNoCase(listed, folder)) return;
+  list.push_back(folder);
+}
+
 }  // namespace
+
+void FindProfileFolders(UninstallRunState& state, platform::Machine machine) {
+  const auto canonical = [&](const std::wstring& folder) {
+    return folder.empty() ? folder : CanonicalPath(machine.files, folder);
+  };
+  state.ProfileFolders.clear();
+  for (int csidl : kProfileCsidls) AddOnce(state.ProfileFolders, canonical(machine.system.SpecialFolder(csidl)));
+  for (platform::KnownFolderId id : kProfileKnownFolders)
+    AddOnce(state.ProfileFolders, canonical(machine.system.KnownFolder(id)));
+  state.UserProfileFolder = canonical(machine.system.SpecialFolder(kCsidlProfile));
+  // Before Windows Vista the profiles lie in "Documents and Settings"; from
+  // then on that name leads to them too.
+  state.ProfileRoots.clear();
+  AddOnce(state.ProfileRoots, canonical(machine.system.KnownFolder(platform::KnownFolderId::UserProfiles)));
+  const PathParts profile = SplitFolderAndName(state.UserProfileFolder);
+  if (!profile.name.empty() && IsFullPathBelowRoot(profile.folder + L"\\x")) AddOnce(state.ProfileRoots, profile.folder);
+  if (state.WindowsFolder.size() >= 2 && state.WindowsFolder[1] == L':')
+    AddOnce(state.ProfileRoots, state.WindowsFolder.substr(0, 2) + L"\\Documents and Settings");
+}
+
+std::wstring VirtualStoreMirror(const UninstallRunState& state, UninstallMachine& machine,
+                                const std::wstring& localAppData) {
+  if (localAppData.empty() || state.ProgramFolder.empty()) return std::wstring();
+  const std::wstring program = CanonicalPath(machine.machine.files, state.ProgramFolder);
+  const std::wstring virtualisedFolders[] = {state.ProgramFilesFolder, state.ProgramFilesFolder64,
+                                             state.WindowsFolder, state.CommonAppDataFolder};
+  const bool virtualised = std::any_of(std::begin(virtualisedFolders), std::end(virtualisedFolders),
+                                       [&](const std::wstring& folder) { return IsInside(program, folder); });
+  if (!virtualised || program.size() < 3 || program[1] != L':' || program[2] != L'\\') return std::wstring();
+  const std::wstring mirror = Plain(localAppData) + L"\\VirtualStore" + program.substr(2);
+  return machine.files.FolderExists(mirror) ? mirror : std::wstring();
+}
 
 bool IsInsideOrEqual(const std::wstring& path, const std::wstring& folder) {
   const std::wstring p = Plain(path), f = Plain(folder);
@@ -111,14 +209,15 @@ bool IsInside(const std::wstring& path, const std::wstring& folder) {
   return IsInsideOrEqual(path, folder) && Plain(path).size() > Plain(folder).size();
 }
 
-bool MayRemovePath(const UninstallRunState& state, const std::wstring& pathIn) {
+bool MayRemovePath(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& pathIn) {
   const std::wstring path = Plain(pathIn);
   const std::size_t star = path.find(L"*.");
-  if (star == npos) return MayRemoveSingle(state, path);
+  if (star == npos) return MayRemoveSingle(state, machine, path);
   const PathParts parts = SplitFolderAndName(path);
-  if (parts.folder.find(L'*') != npos || !MayRemoveSingle(state, parts.folder)) return false;
-  for (const std::wstring& folder : {state.WindowsFolder, state.SystemFolder, state.SystemFolder32})
-    if (!folder.empty() && IsInsideOrEqual(parts.folder, folder)) return false;
+  if (parts.folder.find(L'*') != npos || !MayRemoveSingle(state, machine, parts.folder)) return false;
+  const std::wstring folder = CanonicalPath(machine.machine.files, parts.folder);
+  for (const std::wstring& system : {state.WindowsFolder, state.SystemFolder, state.SystemFolder32})
+    if (!system.empty() && IsInsideOrEqual(folder, system)) return false;
   return true;
 }
 
@@ -141,8 +240,13 @@ bool IsKept(const std::vector<std::wstring>& keepList, const std::wstring& path)
 
 DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
   DeleteOutcome outcome;
-  if (!MayRemovePath(state, path)) {
+  if (!MayRemovePath(state, machine, path)) {
     Log(machine, L" - Not removed (a protected location): " + path);
+    outcome.result = DeleteResult::Refused;
+    return outcome;
+  }
+  if (LeadsThroughLink(machine, state.ProgramFolder, path) || LeadsThroughLink(machine, state.VirtualStoreFolder, path)) {
+    Log(machine, L" - Not removed (reached through a link): " + path);
     outcome.result = DeleteResult::Refused;
     return outcome;
   }
@@ -158,7 +262,7 @@ DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, co
 
 void ScheduleAtRestart(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path,
                        const std::wstring& target) {
-  if (target.empty() && !MayRemovePath(state, path)) return;
+  if (target.empty() && !MayRemovePath(state, machine, path)) return;
   RestartMachine restart{machine.machine.files, machine.os, machine.redirection, machine.log};
   const uint32_t platformId = machine.os.Version().platformId;
   // The restart runs without redirection: a deletion names the file it sees now.

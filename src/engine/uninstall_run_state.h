@@ -7,10 +7,17 @@
 // removed only when MayRemovePath allows it: never a drive root or share
 // root, a relative path or one that steps up with "..", nor the Windows,
 // system, fonts, Program Files, Common Files or common application data
-// folder, nor a profile folder of the user (Desktop, Documents, AppData ...),
-// nor a folder above any of them. Files named one by one inside those folders
+// folder, nor a known folder of the user or of all users (Desktop,
+// Documents, Downloads, Pictures, AppData, Saved Games, the public folders
+// ...), nor the folder that holds the profiles, nor any user's profile or
+// the same known folder in it, nor a folder above any of them. The paths are
+// compared in their canonical form (canonical_path.h), so no other spelling
+// of a protected folder passes. Files named one by one inside those folders
 // may go; a wildcard never clears a protected folder, nor anything inside the
-// Windows or system folder.
+// Windows or system folder. Nothing is removed through a junction or
+// symbolic link inside the program folder (or its mirror), nor the program
+// folder's content when it is itself one: the link itself may go, never what
+// it leads to.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +53,11 @@ struct UninstallRunState {
   std::wstring WindowsFolder, SystemFolder, SystemFolder32, FontsFolder;
   std::wstring ProgramFilesFolder, ProgramFilesFolder64;  // the process's own and the 64-bit one
   std::wstring CommonFilesFolder, CommonFilesFolder64, CommonAppDataFolder;
-  std::vector<std::wstring> ProfileFolders;  // the user's Desktop, Documents, AppData ... and the profile itself
+  // The user's known folders (Desktop, Documents, AppData ...) and those of
+  // all users, and the profile itself; in canonical form.
+  std::vector<std::wstring> ProfileFolders;
+  std::wstring UserProfileFolder;         // the running user's profile
+  std::vector<std::wstring> ProfileRoots; // the folders that hold every user's profile
 
   int Bits64Mode = 0;  // 64BITMODE: 0 32-bit install, 1 64-bit, 2 64-bit with 32-bit registry statements
   bool NoRegistryProcess = false;
@@ -62,8 +73,22 @@ struct UninstallRunState {
   std::vector<std::wstring> NotDone;       // items this uninstaller could not carry out
 };
 
+// Fills the user's known folders, those of all users, the user's profile and
+// the folders that hold every profile, as the machine names them, in
+// canonical form. Needs the Windows folder set.
+void FindProfileFolders(UninstallRunState& state, platform::Machine machine);
+
+// The program folder's VirtualStore mirror below `localAppData`: what a
+// program without the right to write below Program Files, the Windows folder
+// or ProgramData wrote there went to the same place below the drive root in
+// "<localAppData>\VirtualStore" ("C:\Program Files\Vendor\Tool" to
+// "<localAppData>\VirtualStore\Program Files\Vendor\Tool"). Empty for a
+// program folder Windows does not virtualise, or when the mirror is not there.
+std::wstring VirtualStoreMirror(const UninstallRunState& state, UninstallMachine& machine,
+                                const std::wstring& localAppData);
+
 // Whether `path` (a single path, or "folder\*.ext") may be removed at all.
-bool MayRemovePath(const UninstallRunState& state, const std::wstring& path);
+bool MayRemovePath(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
 // Whether the keep list protects `path`: a single path equal to an entry; a
 // wildcard whose entry has the same folder and the extension ".*" or its own.
 bool IsKept(const std::vector<std::wstring>& keepList, const std::wstring& path);

@@ -9,21 +9,24 @@
 #include "core/text_codec.h"
 #include "core/uninstaller_text.h"
 #include "engine/in_use_files.h"
+#include "engine/run_folder.h"
 #include "engine/uninstall_backups.h"
 #include "engine/uninstall_process_closing.h"
 #include "engine/uninstall_remaining_files.h"
 #include "engine/uninstall_removal.h"
 #include "engine/uninstaller_startup.h"
+#include "engine/uninstaller_trust.h"
+#include "services/file_swap.h"
 #include "services/restart_operations.h"
 
 namespace tovak {
 
+const wchar_t kBackupsKeptText[] =
+    L"Some files that the installation had replaced could not be put back. Their original copies are kept in:";
+
 namespace {
 
-constexpr int kCsidlPrograms = 0x02, kCsidlPersonal = 0x05, kCsidlStartMenu = 0x0B, kCsidlDesktop = 0x10,
-              kCsidlCommonPrograms = 0x17, kCsidlCommonDesktop = 0x19, kCsidlAppData = 0x1A,
-              kCsidlLocalAppData = 0x1C, kCsidlProfile = 0x28, kCsidlCommonFiles = 0x2B,
-              kCsidlCommonDocuments = 0x2E;
+constexpr int kCsidlLocalAppData = 0x1C, kCsidlCommonFiles = 0x2B;
 constexpr wchar_t kPlatformFolder[] = L"\\Tovak Setup Installer Platform";
 constexpr wchar_t kInUseSubfolder[] = L"\\InUseProcessing";
 
@@ -165,11 +168,7 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   run_.CommonFilesFolder = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlCommonFiles));
   if (!run_.ProgramFilesFolder64.empty() && !EqualsNoCase(run_.ProgramFilesFolder64, run_.ProgramFilesFolder))
     run_.CommonFilesFolder64 = run_.ProgramFilesFolder64 + L"\\Common Files";
-  for (int csidl : {kCsidlProfile, kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlStartMenu,
-                    kCsidlPrograms, kCsidlCommonDesktop, kCsidlCommonDocuments, kCsidlCommonPrograms}) {
-    const std::wstring folder = StripTrailingBackslash(m_.system.SpecialFolder(csidl));
-    if (!folder.empty()) run_.ProfileFolders.push_back(folder);
-  }
+  FindProfileFolders(run_, machine_.machine);
   run_.Bits64Mode = static_cast<int>(d.Mode64Bit);
   run_.NoRegistryProcess = state.switches.NOREGISTRYPROCESS;
   run_.KeepList = d.KeepList;
@@ -178,21 +177,12 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   machine_.launcher = m_.launcher;
 }
 
-// From Windows Vista on, what a program wrote below Program Files without the
-// right to do so went to the user's VirtualStore.
+// From Windows Vista on, what a program wrote without the right to do so
+// below the folders Windows virtualises went to the user's VirtualStore.
 void UninstallSequence::FindVirtualStoreMirror() {
   run_.VirtualStoreFolder.clear();
   if (m_.os.Version().major < 6 || read_.definition.NOVIRTUALSTOREPROCESS) return;
-  const std::wstring local = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlLocalAppData));
-  if (local.empty()) return;
-  const std::wstring name = SplitFolderAndName(run_.ProgramFolder).name;
-  for (const wchar_t* below : {L"\\VirtualStore\\Program Files", L"\\VirtualStore\\Program Files (x86)"}) {
-    const std::wstring mirror = local + below + L"\\" + name;
-    if (m_.files.FolderExists(mirror)) {
-      run_.VirtualStoreFolder = mirror;
-      return;
-    }
-  }
+  run_.VirtualStoreFolder = VirtualStoreMirror(run_, machine_, m_.system.SpecialFolder(kCsidlLocalAppData));
 }
 
 void UninstallSequence::RunItems(UninstallerState& state) {
@@ -203,7 +193,8 @@ void UninstallSequence::RunItems(UninstallerState& state) {
   UndoPrivilegeChanges(run_, machine_, miscItems_.privilegeChanges);
   RunUninstallRegistry(run_, machine_, registryItems_);
   SetAsideInstalledUninstaller(state);
-  RemoveUninstallFiles(run_, machine_, fileEntries_, definitionPath_);
+  // The definition file goes only once no backup needs it (RestoreBackups).
+  RemoveUninstallFiles(run_, machine_, fileEntries_, std::wstring());
 }
 
 // In auto mode the installed uninstaller waits for this copy to learn how the
@@ -233,9 +224,14 @@ void UninstallSequence::CloseProcessesForUninstall(UninstallerState& state) {
   tovak::CloseProcessesForUninstall(state, run_, machine, fileEntries_, d.PROCESSCLOSEMODE, d.UninstallerFullPath);
 }
 
+// An elevated run puts back only what nobody but Administrators and SYSTEM
+// can have changed (the same test as for the definition file).
 void UninstallSequence::RestoreBackups(UninstallerState& state) {
   const UninstallDefinition& d = read_.definition;
-  RestoreOverwriteBackups(run_, machine_, static_cast<int>(d.OVFOLDERNUM));
+  const BackupTrust trust = TrustChecksApply(state, m_) ? BackupTrust::ProtectedOnly : BackupTrust::Any;
+  keptBackups_.clear();
+  const std::wstring overwrites = RestoreOverwriteBackups(run_, machine_, static_cast<int>(d.OVFOLDERNUM), trust);
+  if (!overwrites.empty()) keptBackups_.push_back(overwrites);
   SystemBackupOptions options;
   options.folderNumber = static_cast<int>(d.SFBFOLDERNUM);
   options.countAsOneFile = HasWord(d.UNINSTDIAG, L"SYS");
@@ -243,8 +239,28 @@ void UninstallSequence::RestoreBackups(UninstallerState& state) {
     if (state.switches.AutoUninstallMode) return !state.switches.NOSYSRESTMODE;
     return m_.windows.AskRestoreSystemFiles(state.LanguageBase);
   };
-  const std::vector<RestartRegistration> atRestart = ProcessSystemFileBackups(run_, machine_, options);
-  if (!atRestart.empty()) ListForRegistrationAtLogon(state, atRestart);
+  options.trust = trust;
+  const SystemBackupResult system = ProcessSystemFileBackups(run_, machine_, options);
+  if (!system.keptFolder.empty()) keptBackups_.push_back(system.keptFolder);
+  if (!system.atRestart.empty()) ListForRegistrationAtLogon(state, system.atRestart);
+  if (keptBackups_.empty()) {
+    DeletePath(run_, machine_, definitionPath_);
+    return;
+  }
+  KeepBackups(state);
+}
+
+// Copies that could not be put back stay with their index, and the
+// definition file that names their folders stays beside them: nothing of
+// them is offered or removed with the remaining files. The user learns where
+// they are.
+void UninstallSequence::KeepBackups(UninstallerState& state) {
+  std::wstring text = kBackupsKeptText;
+  for (const std::wstring& folder : keptBackups_) text += L"\r\n" + folder;
+  keptBackups_.push_back(definitionPath_);
+  run_.KeepList.insert(run_.KeepList.end(), keptBackups_.begin(), keptBackups_.end());
+  if (machine_.log) machine_.log(L" - " + text);
+  if (!state.switches.AutoUninstallMode) m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8), text);
 }
 
 // System files put back at the restart are registered at the next logon by
@@ -336,7 +352,7 @@ bool UninstallSequence::UpdatePatchRecords() {
     if (kept.empty()) {
       DeletePath(run_, machine_, record);
     } else {
-      WriteLinesInPlace(record, kept);
+      RewriteKeepingLook(record, kept, codePage_);
     }
   } catch (const NumberedError&) {
     // the record stays as it was
@@ -344,26 +360,12 @@ bool UninstallSequence::UpdatePatchRecords() {
   return true;
 }
 
-// Writes `lines` in the definition file's encoding beside `path` and puts
-// them in its place, its attributes kept.
-void UninstallSequence::WriteLinesInPlace(const std::wstring& path, const std::vector<std::wstring>& lines) {
-  UnicodeFile& files = m_.files;
-  const std::wstring temporary = SplitFolderAndName(path).folder + L"untemp.dat";
-  const int slot = files.FreeFileSlot();
-  try {
-    files.OpenForOutput(temporary, slot, codePage_, true);
-    for (const std::wstring& line : lines) files.WriteText(slot, line, codePage_, true);
-    files.CloseFile(slot);
-  } catch (const NumberedError&) {
-    files.CloseFile(slot);
-    DeletePath(run_, machine_, temporary);
-    throw;
-  }
-  const uint32_t attributes = files.GetAttr(path);
-  files.SetAttributes(path, 0);
-  files.DeleteFileLong(path, true);
-  files.NameU(temporary, path, false);
-  files.SetAttributes(path, attributes);
+// `lines` in `codePage` take the place of `path`, which keeps its attributes
+// and its protection.
+void UninstallSequence::RewriteKeepingLook(const std::wstring& path, const std::vector<std::wstring>& lines,
+                                           int codePage) {
+  WriteBesideAndSwapIn(m_.files, m_.fileSystem, path, LinesWriter(m_.files, lines, codePage),
+                       CurrentLook(m_.files, m_.fileSystem, path));
 }
 
 void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
@@ -380,6 +382,7 @@ void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
   options.countAsOneEntry = HasWord(d.UNINSTDIAG, L"REM");
   options.removeProgramFolders = d.RemoveProgramFolders;
   options.inUseProcessingFolder = inUseFolder_;
+  options.keptPaths = keptBackups_;
   options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) {
     return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, state.facts.NAME + state.facts.VERSION, entries);
   };
@@ -396,17 +399,17 @@ void UninstallSequence::RemoveFromMainProgram() {
     bool bom = false;
     std::vector<std::wstring> kept;
     bool inside = false;
-    for (const std::wstring& line : SplitTextLines(m_.files.GetContents(main, codePage, kCpDefault, bom))) {
+    const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(main, codePage, kCpDefault, bom));
+    for (const std::wstring& line : lines) {
       const std::wstring upper = ToUpper(TrimBlanks(line));
       if (upper.find(L"</RUNPROGRAMS>") != std::wstring::npos) inside = false;
       if (inside && FindNoCase(line, definitionPath_) != std::wstring::npos) continue;
       if (upper.find(L"<RUNPROGRAMS>") != std::wstring::npos) inside = true;
       kept.push_back(line);
     }
-    const int own = codePage_;
-    codePage_ = codePage;
-    WriteLinesInPlace(main, kept);
-    codePage_ = own;
+    // A file that holds no line of this uninstall stays as it is, byte for byte.
+    if (kept.size() == lines.size()) return;
+    RewriteKeepingLook(main, kept, codePage);
   } catch (const NumberedError&) {
     // the main program keeps the line; its uninstall then finds this file gone
   }
@@ -435,12 +438,15 @@ void UninstallSequence::End(UninstallerState& state) {
 
 // The web page the package names for the end of the uninstall. Only a web
 // address is opened, never a program, and by the shell of the user at the
-// desktop: as that user where the uninstaller acts for one, never elevated.
+// desktop: with that user's token where the uninstaller acts for one or runs
+// elevated (a browser must never run with administrator rights), else not at
+// all; only a process that is not elevated opens it itself.
 void UninstallSequence::OpenCompletionAddress(const UninstallerState& state) {
   if (!IsBrowserAddress(completionAddress_)) return;
   const std::wstring quoted = L"\"" + completionAddress_ + L"\"";
-  if (state.ActingAsDesktopUser) {
-    m_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
+  if (state.ActingAsDesktopUser || RunsElevated(m_.system, m_.os.IsNt())) {
+    if (state.ActingAsDesktopUser || m_.desktopUser.PrepareActingAs())
+      m_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
     return;
   }
   if (!m_.launcher) return;

@@ -20,6 +20,10 @@
 
 namespace tovak {
 
+// The notice (or, in auto mode, the log line) when copies of replaced files
+// had to stay; the folders that hold them follow, one a line.
+extern const wchar_t kBackupsKeptText[];
+
 class UninstallSequence final : public UninstallSession {
  public:
   explicit UninstallSequence(UninstallerMachine& machine);
@@ -42,7 +46,8 @@ class UninstallSequence final : public UninstallSession {
   void RemoveHelperFolders(UninstallerState& state);
   void RemoveUpdateModuleFiles();
   bool UpdatePatchRecords();
-  void WriteLinesInPlace(const std::wstring& path, const std::vector<std::wstring>& lines);
+  void KeepBackups(UninstallerState& state);
+  void RewriteKeepingLook(const std::wstring& path, const std::vector<std::wstring>& lines, int codePage);
   void RemoveLeftovers(UninstallerState& state);
   void RemoveFromMainProgram();
   void End(UninstallerState& state);
@@ -58,6 +63,7 @@ class UninstallSequence final : public UninstallSession {
   UninstallRegistryItems registryItems_;
   std::vector<RunProgramItem> programs_;
   std::wstring inUseFolder_;  // this run's in-use processing folder; empty: none
+  std::vector<std::wstring> keptBackups_;  // backup folders whose copies stay, and then the definition file
 
   UninstallRunState run_;
   InstallerState componentState_;  // the system folder for the registration tool

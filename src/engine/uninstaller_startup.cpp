@@ -2,6 +2,7 @@
 
 #include "core/command_line.h"
 #include "core/paths.h"
+#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/uninstaller_text.h"
 #include "engine/own_resources.h"
@@ -10,6 +11,7 @@
 #include "engine/uninstaller_environment.h"
 #include "engine/uninstaller_in_use.h"
 #include "engine/uninstaller_patch_order.h"
+#include "engine/uninstaller_trust.h"
 #include "services/restart_operations.h"
 
 namespace tovak {
@@ -17,6 +19,7 @@ namespace tovak {
 const wchar_t kUninstallMutexName[] = L"TOVAKUNINSTALL";
 const wchar_t kUninstallerRunFolderPrefix[] = L"TovakUninstall-";
 const wchar_t kSetAclToolName[] = L"Tovak-SetACL.exe";
+const wchar_t kSetAclFolderPrefix[] = L"TovakSetACL-";
 const wchar_t kAnotherUninstallRunningText[] =
     L"Another uninstall is already running. Please wait until it has finished, and then try again.";
 
@@ -31,6 +34,12 @@ const wchar_t kInformationMissingText[] =
 
 [[noreturn]] void End(int code) { throw UninstallerEnded{code}; }
 
+// The folder after "/GETSETACL", without quotation marks.
+std::wstring SetAclFolderOfLine(const std::wstring& line) {
+  const std::size_t at = ToUpper(line).find(L"/GETSETACL");
+  return Unquoted(TrimBlanks(line.substr(at + 10)));
+}
+
 class UninstallerStartup {
  public:
   UninstallerStartup(UninstallerMachine& machine, const UninstallerBuiltInVersion& builtIn)
@@ -43,7 +52,10 @@ class UninstallerStartup {
   void ReadOwnLocation();
   void WriteSetAclTool();
   void Relaunch();
+  [[noreturn]] void StartAndEnd(const std::wstring& program, const std::wstring& arguments,
+                                const std::wstring& folder, bool elevate, const std::wstring& runFolder);
   bool NeedsElevation();
+  void RefuseDefinition(const std::wstring& why);
   void RunCopy();
   void TakeMutex();
   void LoadQuestion();
@@ -121,24 +133,38 @@ void UninstallerStartup::ReadOwnLocation() {
   }
 }
 
-// Without the tool among the resources nothing is written; Setup finds no
-// tool and reports that itself.
+// The folder Setup names must not exist yet: made here, protected, nobody who
+// could have prepared it, or who can write it now, decides what Setup runs.
+// Without the tool among the resources nothing is left; Setup finds no tool
+// and reports that itself.
 void UninstallerStartup::WriteSetAclTool() {
   state_.folders = SetUpUninstallerFolders(m_);
-  const std::wstring target = state_.folders.Temp + L"\\" + kSetAclToolName;
-  if (m_.files.FileExists(target)) {
-    m_.files.SetAttributes(target, 0);
-    m_.files.DeleteFileLong(target, true);
-  }
-  WriteOwnResource(m_.files, m_.system, kSetAclResourceId, target);
+  const std::wstring folder = SetAclFolderOfLine(state_.switches.Line);
+  if (!IsRunFolderPath(folder, state_.folders.Temp, kSetAclFolderPrefix) ||
+      m_.fileSystem.CreateProtectedFolder(folder, RunFolderAccess(m_.system, m_.os.IsNt())) != platform::kOk)
+    End(uninstaller_exit::kDone);
+  if (!WriteOwnResource(m_.files, m_.system, kSetAclResourceId, folder + L"\\" + kSetAclToolName))
+    m_.files.RemoveFolderLong(folder, true);
   End(uninstaller_exit::kDone);
 }
 
-// The first instance never uninstalls: it starts its copy from a folder of
-// its own that nobody else can write, and ends.
+// The first instance never uninstalls. Only an elevated instance may make
+// the copy an elevated uninstall runs from, in a folder its own user cannot
+// write either: one that would need elevation starts the installed
+// uninstaller elevated in its place and waits for it, and that one makes the
+// copy. The switches and the definition file are read first, for the
+// decision and the help.
 void UninstallerStartup::Relaunch() {
   state_.folders = SetUpUninstallerFolders(m_);
-  const std::wstring folder = CreateRunFolder(m_.fileSystem, state_.folders.Temp, kUninstallerRunFolderPrefix);
+  std::wstring line = state_.switches.Line;
+  const std::wstring beside = state_.OwnFolder + L"\\tovakun.dat";
+  if (ToUpper(line).find(L"TOVAKUN") == std::wstring::npos && m_.files.FileExists(beside)) line = beside + L" " + line;
+  state_.switches = ParseUninstallerSwitches(line);
+  state_.RelaunchPending = true;
+  LoadQuestion();
+  if (NeedsElevation()) StartAndEnd(state_.OwnPath, line, state_.OwnFolder, true, std::wstring());
+  const std::wstring folder =
+      CreateRunFolder(m_.fileSystem, state_.folders.Temp, kUninstallerRunFolderPrefix, RunFolderAccess(m_.system, m_.os.IsNt()));
   if (folder.empty()) End(Failed());
   const std::wstring copy = folder + L"\\" + state_.OwnName + L".exe";
   m_.files.CopyFileLong(state_.OwnPath, copy, false);
@@ -146,27 +172,22 @@ void UninstallerStartup::Relaunch() {
     m_.files.RemoveFolderLong(folder, true);
     End(Failed());
   }
-  std::wstring line = state_.switches.Line;
-  const std::wstring beside = state_.OwnFolder + L"\\tovakun.dat";
-  if (ToUpper(line).find(L"TOVAKUN") == std::wstring::npos && m_.files.FileExists(beside)) line = beside + L" " + line;
-  state_.switches = ParseUninstallerSwitches(line);
-  state_.RelaunchPending = true;
-  try {
-    LoadQuestion();
-  } catch (const UninstallerEnded&) {
-    m_.files.DeleteFileLong(copy, true);
-    m_.files.RemoveFolderLong(folder, true);
-    throw;
-  }
-  const bool elevate = NeedsElevation();
   m_.system.SetCurrentDirectory(folder);
-  // An unattended uninstall (an upgrade) must learn how the copy ended; an
-  // elevated copy is waited for as well.
+  StartAndEnd(copy, line + L" /PP", folder, false, folder);
+}
+
+// An unattended uninstall (an upgrade) must learn how it ended, and so must
+// an instance that started an elevated one; `runFolder` (when not empty)
+// goes again when the start fails.
+void UninstallerStartup::StartAndEnd(const std::wstring& program, const std::wstring& arguments,
+                                     const std::wstring& folder, bool elevate, const std::wstring& runFolder) {
   const bool wait = elevate || state_.switches.AutoUninstallMode;
   uint32_t code = 0;
-  if (m_.system.LaunchProgram(copy, line + L" /PP", folder, elevate, wait, code) != platform::kOk) {
-    m_.files.DeleteFileLong(copy, true);
-    m_.files.RemoveFolderLong(folder, true);
+  if (m_.system.LaunchProgram(program, arguments, folder, elevate, wait, code) != platform::kOk) {
+    if (!runFolder.empty()) {
+      m_.files.DeleteFileLong(program, true);
+      m_.files.RemoveFolderLong(runFolder, true);
+    }
     End(Failed());
   }
   End(state_.switches.AutoUninstallMode ? static_cast<int>(code) : uninstaller_exit::kDone);
@@ -247,12 +268,17 @@ void UninstallerStartup::NoDefinitionPath() {
 
 void UninstallerStartup::ReadDefinition() {
   std::wstring& path = state_.switches.UninstallSettingsFile;
-  // A path written in quotation marks names the file inside them.
-  if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') path = path.substr(1, path.size() - 2);
+  path = Unquoted(path);
+  RefuseDefinition(RefuseUnprotectedDefinition(state_, m_));
   const DefinitionLoad load = m_.session->Load(path, state_.facts);
-  if (load == DefinitionLoad::Loaded) return;
-  const wchar_t* text = load == DefinitionLoad::SectionsMissing ? kSectionsMissingText : kInformationMissingText;
-  EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8), text, Failed());
+  if (load == DefinitionLoad::Loaded) return RefuseDefinition(RefuseUnlistedDefinition(state_, m_));
+  RefuseDefinition(load == DefinitionLoad::SectionsMissing ? kSectionsMissingText : kInformationMissingText);
+}
+
+// A definition file that cannot be used ends the uninstaller: a notice, or in
+// auto mode the refusal code. Nothing when there is no reason.
+void UninstallerStartup::RefuseDefinition(const std::wstring& why) {
+  if (!why.empty()) EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8), why, Failed());
 }
 
 void UninstallerStartup::SetQuestionTexts() {

@@ -93,7 +93,7 @@ std::vector<fs::path> FilesOfSource(const fs::path& root, const std::wstring& so
 
 class Planner {
  public:
-  Planner(const fs::path& root, const std::vector<fs::path>& leaveOut) : root_(fs::absolute(root).lexically_normal()) {
+  Planner(const fs::path& root, const std::vector<fs::path>& leaveOut) : root_(fs::weakly_canonical(fs::absolute(root))) {
     for (const auto& p : leaveOut) leaveOut_.push_back(fs::weakly_canonical(p));
   }
 
@@ -105,16 +105,14 @@ class Planner {
       return;
     }
     for (const auto& file : found) Add(file, line);
-    for (const auto& folder : folders) AddFolder(folder);
+    for (const auto& folder : folders) AddFolder(folder, line);
   }
 
   PackageFilePlan Result() { return std::move(plan_); }
 
  private:
   void Add(const fs::path& file, int line) {
-    fs::path canonical = fs::weakly_canonical(file);
-    for (const auto& out : leaveOut_)
-      if (IsAtOrBelow(canonical, out)) return;
+    if (!Carriable(file, line)) return;
     fs::path relative = file.lexically_relative(root_);
     if (relative.parent_path().empty()) {
       std::wstring name = TextFromPath(relative);
@@ -128,15 +126,29 @@ class Planner {
     if (carried_.insert(ToUpper(TextFromPath(relative))).second) plan_.files.push_back(relative);
   }
 
-  void AddFolder(const fs::path& folder) {
-    fs::path canonical = fs::weakly_canonical(folder);
-    for (const auto& out : leaveOut_)
-      if (IsAtOrBelow(canonical, out)) return;
+  void AddFolder(const fs::path& folder, int line) {
+    if (!Carriable(folder, line)) return;
     fs::path relative = folder.lexically_relative(root_);
     if (foldersCarried_.insert(ToUpper(TextFromPath(relative))).second) plan_.folders.push_back(relative);
   }
 
-  fs::path root_;
+  // Whether an entry may travel. A symbolic link in the package folder would
+  // otherwise carry whatever it points at, from anywhere on the packing
+  // machine, into the distribution; such an entry is a problem of its line.
+  // The leave-out paths are dropped without a word.
+  bool Carriable(const fs::path& entry, int line) {
+    fs::path canonical = fs::weakly_canonical(entry);
+    if (!IsAtOrBelow(canonical, root_)) {
+      plan_.problems.push_back(
+          {line, TextFromPath(entry.lexically_relative(root_)) + L" leads outside the package folder", std::wstring()});
+      return false;
+    }
+    for (const auto& out : leaveOut_)
+      if (IsAtOrBelow(canonical, out)) return false;
+    return true;
+  }
+
+  fs::path root_;  // canonical
   std::set<std::wstring> foldersCarried_;
   std::vector<fs::path> leaveOut_;
   std::set<std::wstring> carried_;  // upper-cased: one file, however the items spell it

@@ -7,7 +7,8 @@
 // Names are matched without regard to case, as on Windows. The package's own
 // files at the top ("Tovakset.dat", "bp-tovaksetflag.dat", "Setup.exe") and
 // the paths in `leaveOut` (the definition file, the output folder) are never
-// carried: the definition travels inside Setup.exe.
+// carried: the definition travels inside Setup.exe. An entry whose real place
+// (symbolic links followed) is not below the package folder is a problem.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +22,7 @@ namespace tovak::pack {
 struct PackageFilePlan {
   std::vector<std::filesystem::path> files;        // relative to the package folder, names as on disk
   std::vector<std::filesystem::path> folders;      // the subfolders recursive items walk, empty ones included
-  std::vector<DefinitionCheckProblem> problems;    // sources that name nothing
+  std::vector<DefinitionCheckProblem> problems;    // sources that name nothing or lead outside
   std::vector<DefinitionCheckProblem> notes;       // files named but left out on purpose
 };
 

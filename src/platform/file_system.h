@@ -70,7 +70,9 @@ enum class FileAccess { Query, Read, Write };
 // new folder; children inherit them. AdminsSystemFullUsersRead: SYSTEM and
 // Administrators full control, Users read and execute. OwnerAdminsSystemOnly:
 // the current user, Administrators and SYSTEM full control, nobody else.
-enum class ProtectedAccess { AdminsSystemFullUsersRead, OwnerAdminsSystemOnly };
+// AdminsSystemOnly: Administrators and SYSTEM full control, nobody else (what
+// an elevated process makes for itself: its own user is no one it trusts).
+enum class ProtectedAccess { AdminsSystemFullUsersRead, OwnerAdminsSystemOnly, AdminsSystemOnly };
 
 enum class FileCreation { CreateNew = 1, CreateAlways = 2, OpenExisting = 3, OpenAlways = 4 };
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
@@ -130,6 +132,8 @@ class FileSystem {
   virtual SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) = 0;
   // GetShortPathNameW: the 8.3 form of an existing path.
   virtual SysError ShortPath(const std::wstring& path, std::wstring& out) = 0;
+  // GetLongPathNameW: an existing path with each short (8.3) name in its long form.
+  virtual SysError LongPath(const std::wstring& path, std::wstring& out) = 0;
   // CreateDirectoryW with a protected access list of the given kind.
   virtual SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) = 0;
   // GetNamedSecurityInfoW: the folder's owner is Administrators or SYSTEM and

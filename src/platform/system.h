@@ -25,6 +25,12 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0;
 };
 
+// Folders of the user and the machine that have no CSIDL number (Windows
+// Vista on).
+enum class KnownFolderId {
+  Downloads, SavedGames, Contacts, Links, Searches, UserProfiles, Public, PublicDownloads, LocalAppDataLow
+};
+
 struct PrivilegeAdjustment {
   bool succeeded = false;  // every call up to AdjustTokenPrivileges returned success
   SysError lastError = 0;  // GetLastError right after it (1300: not held)
@@ -65,6 +71,9 @@ class System {
   // A shell folder by its CSIDL number, without a trailing backslash; empty
   // when the shell does not know it.
   virtual std::wstring SpecialFolder(int csidl) = 0;
+  // SHGetKnownFolderPath (looked up at run time), without a trailing
+  // backslash; empty where this Windows does not know the folder.
+  virtual std::wstring KnownFolder(KnownFolderId id) = 0;
   // GetWindowsDirectoryW and GetSystemDirectoryW, without a trailing
   // backslash; empty on failure.
   virtual std::wstring WindowsDirectory() = 0;

@@ -13,6 +13,14 @@ namespace {
 
 bool IsDotEntry(const FindEntry& e) { return e.name == L"." || e.name == L".."; }
 
+// A junction or symbolic link (a reparse point). Walks never follow one, not
+// even as the folder they were asked for: what it leads to is not that
+// folder's own, and may be anywhere (a user's documents, another drive).
+bool IsLink(FileSystem& files, const std::wstring& path) {
+  FileAttributeData data;
+  return files.GetAttributes(path, data) == kOk && (data.attributes & kAttrReparsePoint);
+}
+
 // The levels of a path from its root down: "C:", "C:\a", "C:\a\b".
 std::vector<std::wstring> PathLevels(const std::wstring& path) {
   std::size_t rootEnd = path.find(L'\\');
@@ -131,7 +139,9 @@ void UnicodeFile::ListFiles(const std::wstring& folderIn, const std::wstring& pa
   if (kind == kListFolders) listA_.clear();
   listingTotalSize_ = 0;
   listingStartTick_ = system_.TickCount();
-  if (list.size() < limit) {
+  const std::wstring top = StripTrailingBackslash(folderIn);
+  const bool link = top.size() > 2 && IsLink(files_, Prefixed(top, true, 0));  // "C:" is a drive, never a link
+  if (list.size() < limit && !link) {
     std::size_t seen = 0;
     ListWalk(EnsureTrailingBackslash(folderIn), pattern, kind, recurse, skipSpecialFolders, limit, seen);
     if (includeRoot && list.size() < limit) list.push_back(folderIn);
@@ -167,6 +177,11 @@ bool UnicodeFile::DeleteMatching(const std::wstring& folderIn, bool recurse, boo
   recordedError_ = 0;
   std::wstring folder = StripTrailingBackslash(folderIn);
   if (!FolderExists(folder)) return false;
+  if (IsLink(files_, Prefixed(folder, true, 0))) {
+    if (!filesOnly) return RemoveFolderLong(folder, longPathMode_);  // the link itself, never what it leads to
+    recordedError_ = kErrFileNotFound;
+    return false;
+  }
   WalkState state;
   state.recurse = recurse;
   state.filesOnly = filesOnly;

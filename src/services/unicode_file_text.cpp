@@ -258,7 +258,9 @@ std::wstring UnicodeFile::GetContents(const std::wstring& path, int& codePage, i
     if (s.size <= kMaxContentsSize) {
       int64_t position = 0;
       files_.Seek(s.handle, 0, SeekOrigin::Current, position);
-      std::string bytes = ReadBytes(slot, s.size - position);
+      // ReadBytes takes 0 for the whole file: a file that is only its mark has nothing left to read.
+      const int64_t left = s.size - position;
+      std::string bytes = left > 0 ? ReadBytes(slot, left) : std::string();
       text = CutAtNul(Decode(s.codePage, bytes));
     }
   } catch (const NumberedError& e) {

@@ -4,26 +4,25 @@
 
 #include "core/paths.h"
 #include "core/text_case.h"
+#include "platform/win32/version_resource.h"
 #include "platform/win32/win32_api.h"
 
 namespace tovak::setup {
 namespace {
 
 // A string of the version resource's first translation.
-std::wstring VersionString(std::vector<char>& block, const wchar_t* name) {
+std::wstring VersionString(const std::vector<unsigned char>& block, const wchar_t* name) {
   struct Translation {
     WORD language, codePage;
   };
-  Translation* translations = nullptr;
   UINT size = 0;
-  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &size) ||
-      size < sizeof(Translation)) {
-    return std::wstring();
-  }
+  auto* translations = static_cast<const Translation*>(
+      platform::win32::QueryVersionValue(block, L"\\VarFileInfo\\Translation", size));
+  if (!translations || size < sizeof(Translation)) return std::wstring();
   wchar_t path[128];
   wsprintfW(path, L"\\StringFileInfo\\%04x%04x\\%s", translations[0].language, translations[0].codePage, name);
-  wchar_t* value = nullptr;
-  if (!VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&value), &size) || !value) return std::wstring();
+  auto* value = static_cast<const wchar_t*>(platform::win32::QueryVersionValue(block, path, size));
+  if (!value) return std::wstring();
   return std::wstring(value, size > 0 ? size - 1 : 0).c_str();
 }
 
@@ -39,13 +38,10 @@ SetupIdentity ReadSetupIdentity() {
   if (extension != std::wstring::npos) name.erase(extension);
   identity.folder = !parts.folder.empty() ? parts.folder : L".";
   identity.baseName = !name.empty() ? name : L"Setup";
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  std::vector<char> block(size);
-  VS_FIXEDFILEINFO* fixed = nullptr;
+  const std::vector<unsigned char> block = platform::win32::ReadVersionBlock(path);
   UINT fixedSize = 0;
-  if (size > 0 && GetFileVersionInfoW(path.c_str(), 0, size, block.data()) &&
-      VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize) && fixed) {
+  auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(platform::win32::QueryVersionValue(block, L"\\", fixedSize));
+  if (fixed) {
     identity.major = HIWORD(fixed->dwFileVersionMS);
     identity.minor = LOWORD(fixed->dwFileVersionMS);
     identity.revision = LOWORD(fixed->dwFileVersionLS);

@@ -5,7 +5,8 @@
 #include "core/language_text.h"
 #include "core/numbered_error.h"
 #include "engine/setup_startup.h"
-#include "platform/win32/system_export.h"
+#include "platform/win32/common_controls.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
@@ -54,24 +55,18 @@ class WindowNotices final : public SetupNotices {
 // The window-side steps of the load: the common controls, and a Setup whose
 // windows never look hung while it works.
 void PrepareWindows() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  platform::win32::InitCommonControlClasses(ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES);
   using DisableGhostingFn = void(WINAPI*)();
   if (auto disable = platform::win32::SystemExport<DisableGhostingFn>(L"user32.dll", "DisableProcessWindowsGhosting")) disable();
 }
 
 // The visual style and the DEP policy, kept for the windows.
-void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os, platform::System& system) {
+void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os) {
   const WindowsVersion& windows = os.Version();
   if (windows.major > 5 || (windows.major == 5 && windows.minor >= 1)) {
-    constexpr int kCsidlSystem = 0x25;
-    std::wstring uxtheme = system.SpecialFolder(kCsidlSystem) + L"\\uxtheme.dll";
-    if (HMODULE module = LoadLibraryExW(uxtheme.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
-      using IsThemeActiveFn = BOOL(WINAPI*)();
-      auto isThemeActive = platform::win32::ExportOf<IsThemeActiveFn>(module, "IsThemeActive");
-      state.ThemeActive = isThemeActive && isThemeActive() ? 1 : 0;
-      FreeLibrary(module);
-    }
+    using IsThemeActiveFn = BOOL(WINAPI*)();
+    auto isThemeActive = platform::win32::SystemLibraryExport<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
+    state.ThemeActive = isThemeActive && isThemeActive() ? 1 : 0;
   }
   using GetSystemDepPolicyFn = int(WINAPI*)();
   if (windows.major >= 5) {
@@ -114,7 +109,7 @@ int RunSetup() {
   OSInfoReboot os(system);
   os.Detect();
   InstallerState state;
-  RecordDisplayFacts(state, os, system);
+  RecordDisplayFacts(state, os);
   WindowNotices notices(state);
   StartupMachine machine{files, system, registry, os, notices, fileSystem, processes};
   SetupStartup startup(state, machine, ReadSetupIdentity());

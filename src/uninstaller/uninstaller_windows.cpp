@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/uninstaller_text.h"
+#include "platform/win32/common_controls.h"
 #include "platform/win32/system_export.h"
 #include "ui/form.h"
 
@@ -95,8 +96,7 @@ UninstallerWindows32::~UninstallerWindows32() { CloseWaitWindow(); }
 
 // A window that waits for its user must not be turned into a ghost.
 void UninstallerWindows32::PrepareWindows() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  platform::win32::InitCommonControlClasses(ICC_STANDARD_CLASSES);
   using DisableGhostingFn = void(WINAPI*)();
   if (auto disable = platform::win32::SystemExport<DisableGhostingFn>(L"user32.dll", "DisableProcessWindowsGhosting"))
     disable();

@@ -72,8 +72,10 @@ TEST_F(ComponentRegistrationTest, DecrementsRemoveTheLastUserAndNeverTouchAMissi
   EXPECT_EQ(Counter(kDll, RegistryView::Default), 1u);
   EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountNoUser);
   EXPECT_EQ(Counter(kDll, RegistryView::Default), std::nullopt);
+  // With the counter gone nobody can tell who else uses the file: it must stay.
   mm.m.registry.ClearCalls();
-  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountNoUser);
+  EXPECT_EQ(components.UpdateSharedDllCount(kDll, false, -1, false), kSharedCountMissing);
+  EXPECT_EQ(components.SharedDllCount(kDll, false), std::nullopt);
   for (const platform::RegCall& call : mm.m.registry.Calls()) EXPECT_EQ(call.op, RegOp::QueryValue);
 }
 

@@ -44,9 +44,22 @@ TEST_F(DefinitionLoader, TheEmbeddedCopyUnlessAFileIsPreferred) {
   m.system.SetResource(L"#10", 17, ScrambleDefinition(Utf8(L"<PROGRAMINFO>\r\nNAME: Embedded\r\n")));
   m.files.AddFile(L"C:\\Pkg\\Tovakset.dat", Utf8(L"NAME: Beside\r\n"));
   EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[1], L"NAME: Embedded");
+  // A flag file dropped beside a Setup.exe that carries its definition is
+  // someone else's: only the package builder's machine honours it.
   m.files.AddFile(L"C:\\Pkg\\bp-tovaksetflag.dat", "");
+  EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[1], L"NAME: Embedded");
+  input.builderPresent = true;
   EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[0], L"NAME: Beside");
   EXPECT_EQ(files.DefaultCodePage(), kCpUtf8);
+  input.builderPresent = false;
+  input.switchText = L"/PS";  // asked for on the command line
+  EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[0], L"NAME: Beside");
+}
+
+TEST_F(DefinitionLoader, FolderPackageIsReadWithItsFlagFile) {
+  m.files.AddFile(L"C:\\Pkg\\Tovakset.dat", Utf8(L"NAME: Beside\r\n"));
+  m.files.AddFile(L"C:\\Pkg\\bp-tovaksetflag.dat", "");
+  EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[0], L"NAME: Beside");
 }
 
 TEST_F(DefinitionLoader, NoUsableCopyEndsWithExitCode1) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/registry_value.h"
@@ -433,6 +434,36 @@ TEST_F(InUseFilesTest, FallsBackToTheTempFolderWhenTheCommonFolderCannotBeMade) 
   EXPECT_EQ(inUse.State().InUseBase, kTemp);
   EXPECT_EQ(inUse.State().InUseCreatedLevels, 2);
   EXPECT_TRUE(fs().Exists(alternate + L"\\1\\tovakprocren1.dat"));
+}
+
+// Fixed folders below the temp folder that someone else made first could be
+// swapped, with the parked file, before the restart moves it into place.
+TEST_F(InUseFilesTest, PlantedFixedFoldersBelowTheTempFolderGiveWayToAFreshFolder) {
+  for (const std::wstring& planted : {std::wstring(kTemp) + kTree, std::wstring(kTemp) + kProcessing}) {
+    InUseRun run;
+    run.fs().InjectError(FsOp::CreateProtectedFolder, kCommon, platform::kErrorAccessDenied);
+    run.fs().AddFile(std::wstring(kTemp) + kProcessing + L"\\1\\tovakprocren1.dat", "theirs");
+    run.fs().SetProtection(std::wstring(kTemp) + kTree, ProtectedAccess::AdminsSystemFullUsersRead);
+    run.fs().SetProtection(planted, std::nullopt);
+    run.Process(1, run.InUseTarget(L"lib.dll"));
+    const std::wstring folder = run.inUse.State().InUseFolder;
+    EXPECT_EQ(folder.rfind(std::wstring(kTemp) + L"\\TovakInUse-", 0), 0u) << folder;
+    EXPECT_EQ(folder.size(), std::wstring(kTemp).size() + 12 + 32);
+    EXPECT_TRUE(run.fs().Protection(folder) == ProtectedAccess::AdminsSystemFullUsersRead);
+    EXPECT_TRUE(run.fs().Exists(folder + L"\\tovakprocren1.dat"));
+    ASSERT_EQ(run.fs().PendingRenames().size(), 1u);
+    EXPECT_EQ(run.fs().PendingRenames()[0].source.find(kProcessing), std::wstring::npos);
+    const auto refused = std::find(run.log.begin(), run.log.end(), L" - ERROR: The folder " + planted +
+        L" already exists but is not protected against changes by non-administrators, so it is not used");
+    ASSERT_GE(run.log.end() - refused, 2);
+    EXPECT_EQ(std::vector<std::wstring>(refused, refused + 2),
+              (std::vector<std::wstring>{
+                  L" - ERROR: The folder " + planted +
+                      L" already exists but is not protected against changes by non-administrators, so it is not used",
+                  L" - Created folder: " + folder}))
+        << planted;
+    EXPECT_EQ(run.inUse.State().InUseCreatedLevels, 0);
+  }
 }
 
 TEST_F(InUseFilesTest, ANumberedFolderThatCannotBeMadeMovesToTheTempFolderOrRaises250) {

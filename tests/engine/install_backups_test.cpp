@@ -200,15 +200,15 @@ struct FakeComponents : ComponentServices {
     calls.push_back(L"count " + path + (is64Bit ? L" 64" : L" 32"));
     if (mode != -1) return kSharedCountFailed;
     auto it = counts.find(path);
-    if (it == counts.end() || --it->second == 0) {
-      if (it != counts.end()) counts.erase(it);
-      return kSharedCountNoUser;
-    }
-    return kSharedCountWritten;
+    if (it == counts.end()) return kSharedCountMissing;
+    if (--it->second > 0) return kSharedCountWritten;
+    counts.erase(it);
+    return kSharedCountNoUser;
   }
-  uint32_t SharedDllCount(const std::wstring& path, bool) override {
+  std::optional<uint32_t> SharedDllCount(const std::wstring& path, bool) override {
     auto it = counts.find(path);
-    return it == counts.end() ? 0 : static_cast<uint32_t>(it->second);
+    if (it == counts.end()) return std::nullopt;
+    return static_cast<uint32_t>(it->second);
   }
   int InstallFont(const std::wstring&, const std::wstring&) override { return 0; }
   platform::MemorySystem& system;
@@ -242,24 +242,35 @@ class RollbackTest : public BackupsTest {
   std::vector<std::wstring> installed, created;
 };
 
+// A component goes with its last counted user; one whose counter is missing
+// may serve programs that never counted, and stays (the log says so).
 TEST_F(RollbackTest, SharedComponentsGoOnlyWhenNoOtherProgramCountsThem) {
-  for (const wchar_t* path : {L"C:\\Windows\\SysWOW64\\old32.dll", L"C:\\Windows\\System32\\new64.dll",
-                              L"C:\\Common\\kept.ocx", L"C:\\Program Files\\App\\own.dll"})
+  for (const wchar_t* path : {L"C:\\Windows\\SysWOW64\\old32.dll", L"C:\\Windows\\System32\\new64.dll", L"C:\\Common\\kept.ocx",
+                              L"C:\\Program Files\\App\\own.dll", L"C:\\Common\\uncounted.dll"})
     fs().AddFile(path, "component");
   mm.m.system.SetBitness(MachineBitness::Windows64Process32);
   mm.os.Detect();
-  components.counts[L"C:\\Common\\kept.ocx"] = 2;
-  installed = {L"C:\\Windows\\System32\\old32.dll<32BIT><YESREG>", L"C:\\Windows\\System32\\new64.dll<64BIT><YESREG>",
-               L"C:\\Common\\kept.ocx<32BIT><YESREG>", L"C:\\Program Files\\App\\own.dll<32BIT><NOREG>"};
+  components.counts = {{L"C:\\Common\\kept.ocx", 2},
+                       {L"C:\\Program Files\\App\\own.dll", 1},
+                       {L"C:\\Windows\\System32\\new64.dll", 1},
+                       {L"C:\\Windows\\SysWOW64\\old32.dll", 1}};
+  installed = {L"C:\\Common\\uncounted.dll<32BIT><YESREG>", L"C:\\Windows\\System32\\old32.dll<32BIT><YESREG>",
+               L"C:\\Windows\\System32\\new64.dll<64BIT><YESREG>", L"C:\\Common\\kept.ocx<32BIT><YESREG>",
+               L"C:\\Program Files\\App\\own.dll<32BIT><NOREG>"};
   Rollback();
   EXPECT_EQ(components.calls,
             (std::vector<std::wstring>{L"count C:\\Program Files\\App\\own.dll 32", L"count C:\\Common\\kept.ocx 32",
                                        L"count C:\\Windows\\System32\\new64.dll 64",
                                        L"unregister C:\\Windows\\System32\\new64.dll 64 redirection off",
                                        L"count C:\\Windows\\SysWOW64\\old32.dll 32",
-                                       L"unregister C:\\Windows\\System32\\old32.dll 32"}));
+                                       L"unregister C:\\Windows\\System32\\old32.dll 32",
+                                       L"count C:\\Common\\uncounted.dll 32"}));
   EXPECT_FALSE(fs().Exists(L"C:\\Program Files\\App\\own.dll"));
   EXPECT_TRUE(fs().Exists(L"C:\\Common\\kept.ocx"));
+  EXPECT_TRUE(fs().Exists(L"C:\\Common\\uncounted.dll"));
+  const std::wstring note =
+      L" - Rollback: the shared component C:\\Common\\uncounted.dll has no shared DLL count and stays in place";
+  EXPECT_NE(std::find(log.begin(), log.end(), note), log.end());
   EXPECT_FALSE(fs().Exists(L"C:\\Windows\\System32\\new64.dll"));
   EXPECT_FALSE(fs().Exists(L"C:\\Windows\\SysWOW64\\old32.dll"));  // through the redirection
   EXPECT_FALSE(mm.m.system.RedirectionDisabled());

@@ -454,7 +454,7 @@ struct FakeComponents : ComponentServices {
     calls.push_back(L"count" + Bits(is64Bit) + L" " + path + (mode == 0 ? L" +" : L" -") + (existedBefore ? L" found" : L""));
     return countResult;
   }
-  uint32_t SharedDllCount(const std::wstring&, bool) override { return 1; }
+  std::optional<uint32_t> SharedDllCount(const std::wstring&, bool) override { return 1; }
   int InstallFont(const std::wstring& path, const std::wstring& fileName) override {
     calls.push_back(L"font " + path + L" " + fileName);
     return fontResult;

@@ -179,14 +179,25 @@ TEST_F(SetupStartupTest, AFailedUpgradeOfThisProgramIsReportedAndAnotherLeftAlon
   Switches(L"/SILENT");
   EXPECT_NO_THROW(Startup().Load());
   m.files.AddFile(folder + L"\\upgfilelist.dat", " Demo 1.0 \r\n1|C:\\x.dat\r\n");
+  // An elevated Setup takes only a store that no one else could have written.
+  EXPECT_NO_THROW(Startup().Load());
+  m.files.SetProtection(folder, platform::ProtectedAccess::AdminsSystemOnly);
+  EXPECT_NO_THROW(Startup().Load());  // its list still a user's
+  m.files.SetProtection(folder + L"\\upgfilelist.dat", platform::ProtectedAccess::AdminsSystemOnly);
+  // Until the data is back no install of the program may end as a success.
   try {
     Startup().Load();
     FAIL() << "the upgrade data was not reported";
   } catch (const FatalCondition& fatal) {
     EXPECT_EQ(fatal.shortText.rfind(L"Important: A previous upgrade installation failed", 0), 0u);
     EXPECT_NE(fatal.shortText.find(folder + L". Inside that folder are numbered files"), std::wstring::npos);
+    EXPECT_EQ(fatal.exitCode, 28);
   }
   EXPECT_TRUE(m.files.Exists(folder + L"\\upgfilelist.dat"));
+  // Without elevation Setup acts with its user's rights: the user's store is reported.
+  m.files.SetProtection(folder, std::nullopt);
+  m.system.SetAdministrator(true, 0);
+  EXPECT_THROW(Startup().Load(), FatalCondition);
 }
 
 TEST_F(SetupStartupTest, TheInitialLoadEndsOnEachFatalCondition) {

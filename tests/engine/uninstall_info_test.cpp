@@ -108,20 +108,42 @@ TEST(UninstallInfo, KeptFilesAreLoggedAndTheNamesCountUp) {
   EXPECT_NE(w.m.files.Content(std::wstring(kProgram) + L"\\Tovakun999.dat"), "x");
 }
 
-// Per machine, the file and this run's backup indexes may be changed only by
-// Administrators and SYSTEM; a per-user install leaves them as they are.
+// Per machine, the file, this run's backup indexes and the copies they name
+// may be changed only by Administrators and SYSTEM; a per-user install leaves
+// them as they are.
 TEST(UninstallInfo, PerMachineRecordsGetAProtectedAccessList) {
   for (InstallScope scope : {InstallScope::PerMachine, InstallScope::PerUser}) {
     Writer w;
     w.state.installScope = scope;
     const std::wstring index = std::wstring(kProgram) + L"\\OverwriteFileBackups\\1\\ovindex.dat";
-    w.m.files.AddFile(index, "a<TO>b");
+    const std::wstring copy = std::wstring(kProgram) + L"\\OverwriteFileBackups\\1\\a";
+    w.m.files.AddFile(index, "\xEF\xBB\xBF" "a<TO>C:\\Shared\\b\r\n");  // as the install writes it
+    w.m.files.AddFile(copy, "the original b");
     InstallRecords records;
     records.BackupIndexFiles = {index};
     w.Write(records);
     const bool protect = scope == InstallScope::PerMachine;
     EXPECT_EQ(w.m.files.IsProtectedFile(UninstallFilePath(w.state)), protect);
     EXPECT_EQ(w.m.files.IsProtectedFile(index), protect);
+    EXPECT_EQ(w.m.files.IsProtectedFile(copy), protect);
+  }
+}
+
+// The file is written beside its name and moved over it: when that fails, an
+// earlier file of the name is whole, nothing is left beside it, and the
+// failure is told.
+TEST(UninstallInfo, AFailedWriteLeavesTheEarlierFileWhole) {
+  for (platform::FsOp op : {platform::FsOp::Write, platform::FsOp::Move}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    Writer w;
+    w.m.files.AddFile(std::wstring(kProgram) + L"\\Tovakun.dat", "x");
+    for (int n = 1; n <= 999; ++n)
+      w.m.files.AddFile(std::wstring(kProgram) + L"\\Tovakun" + std::to_wstring(n) + L".dat", "x");
+    w.m.files.InjectError(op, L"Tovakun999.dat", 1117, 10);
+    w.Write(InstallRecords());
+    EXPECT_EQ(w.m.files.Content(std::wstring(kProgram) + L"\\Tovakun999.dat"), "x");
+    EXPECT_FALSE(w.m.files.Exists(std::wstring(kProgram) + L"\\Tovakun999.dat.tmp"));
+    EXPECT_NE(std::find(w.log.begin(), w.log.end(), L" - " + std::wstring(kUninstallFileError)), w.log.end());
   }
 }
 

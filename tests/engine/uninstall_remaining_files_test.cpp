@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/uninstall_machine.h"
 
 namespace tovak {
@@ -34,6 +36,29 @@ TEST_F(RemainingFilesTest, LeftoversGoWithoutAskingAndTheFolderWithThem) {
   EXPECT_TRUE(offered.empty());
   EXPECT_FALSE(f.Exists(kProgram));
   EXPECT_TRUE(f.Exists(L"C:\\Program Files"));
+}
+
+// A mark counts only as the file's own name (or, for the in-use processing
+// folder, as a whole folder of the path): files that merely hold one are the
+// user's, and a user who keeps files keeps them.
+TEST_F(RemainingFilesTest, LeftoversAreKnownByTheirOwnNameOnly) {
+  const std::vector<std::wstring> users = {
+      kProgram + L"\\Maps\\city.gidx", kProgram + L"\\Saves\\My.Fts.Backup\\game.sav",
+      kProgram + L"\\notes.chw.txt", kProgram + L"\\desktop.ini.bak",
+      kProgram + L"\\Tovak Setup Installer Platform\\InUseProcessingOld\\x.dat"};
+  const std::vector<std::wstring> leftovers = {
+      kProgram + L"\\help\\App.GID", kProgram + L"\\help\\App.fts", kProgram + L"\\Desktop.ini",
+      kProgram + L"\\Tovak Setup Installer Platform\\InUseProcessing\\1\\TOVAKregisf.dat"};
+  for (const auto& path : users) f.mm.m.files.AddFile(path, "user data");
+  for (const auto& path : leftovers) f.mm.m.files.AddFile(path, "x");
+
+  RemoveRemainingFiles(f.state, f.machine, Options(false));
+
+  for (const auto& path : users) EXPECT_TRUE(f.Exists(path)) << path;
+  for (const auto& path : leftovers) EXPECT_FALSE(f.Exists(path)) << path;
+  ASSERT_EQ(offered.size(), 1u);
+  for (const auto& path : users)
+    EXPECT_NE(std::find(offered[0].begin(), offered[0].end(), path), offered[0].end()) << path;
 }
 
 TEST_F(RemainingFilesTest, TheUserDecidesAboutOtherFiles) {
@@ -94,6 +119,23 @@ TEST_F(RemainingFilesTest, FoldersThatWereThereBeforeKeepTheirFiles) {
   EXPECT_TRUE(f.Exists(L"C:\\Users\\user\\Documents"));
 }
 
+// A tampered uninstall definition file whose program folder is a drive, a
+// user's folder or another user's profile removes and offers nothing there.
+TEST_F(RemainingFilesTest, AProgramFolderNoUninstallMayClearIsNeitherOfferedNorEmptied) {
+  const std::vector<std::wstring> files = {L"C:\\Users\\user\\Downloads\\setup.exe", L"C:\\Users\\user\\Downloads\\desktop.ini",
+                                           L"C:\\Users\\other\\notes.txt", L"C:\\Users\\other\\Thumbs.db",
+                                           L"C:\\boot.ini", L"C:\\Thumbs.db"};
+  for (const auto& path : files) f.mm.m.files.AddFile(path, "theirs");
+  for (const wchar_t* program : {L"C:\\Users\\user\\Downloads", L"C:\\Users\\other", L"C:\\",
+                                 L"\\\\localhost\\C$\\Users\\user\\Downloads"}) {
+    f.state.ProgramFolder = program;
+    f.state.FolderList = {program};
+    RemoveRemainingFiles(f.state, f.machine, Options(true));
+    EXPECT_TRUE(offered.empty()) << program;
+    for (const auto& path : files) EXPECT_TRUE(f.Exists(path)) << program << L" " << path;
+  }
+}
+
 TEST_F(RemainingFilesTest, WhatWaitsForTheRestartIsNotOfferedAndWhatIsInUseIsScheduled) {
   f.mm.m.files.AddFile(kProgram + L"\\pending.dll", "p");
   f.mm.m.files.AddFile(kProgram + L"\\held.txt", "h");
@@ -107,6 +149,35 @@ TEST_F(RemainingFilesTest, WhatWaitsForTheRestartIsNotOfferedAndWhatIsInUseIsSch
   EXPECT_GE(f.state.RestartState, 1);
   f.mm.m.files.Restart();
   EXPECT_FALSE(f.Exists(kProgram + L"\\held.txt"));
+}
+
+// Only what is in use waits for the restart: a program folder, or a parent
+// of it, that still holds what the user kept or another program's files
+// stays without a restart; a folder that holds nothing but what waits goes
+// at the restart after it.
+TEST_F(RemainingFilesTest, OnlyWhatIsInUseWaitsForTheRestart) {
+  f.state.ProgramFolder = L"C:\\Vendor\\App";
+  f.state.KeepList = {L"C:\\Vendor\\App\\settings.ini"};
+  f.mm.m.files.AddFile(L"C:\\Vendor\\App\\settings.ini", "kept");
+  f.mm.m.files.AddFile(L"C:\\Vendor\\Other\\other.exe", "MZ");
+  RemainingFilesOptions options = Options(true);
+  options.removeProgramFolders = {L"C:\\Vendor"};
+
+  RemoveRemainingFiles(f.state, f.machine, options);
+
+  EXPECT_TRUE(f.Exists(L"C:\\Vendor\\App\\settings.ini"));
+  EXPECT_EQ(f.state.RestartState, 0);
+  EXPECT_TRUE(f.mm.m.files.PendingRenames().empty());
+
+  UninstallMachineFixture g;
+  g.mm.m.files.AddFile(kProgram + L"\\logs\\held.log", "h");
+  g.mm.m.files.HoldOpen(kProgram + L"\\logs\\held.log");
+  RemainingFilesOptions remove;
+  remove.askRemoveFiles = [](const std::vector<std::wstring>&) { return true; };
+  RemoveRemainingFiles(g.state, g.machine, remove);
+  EXPECT_EQ(g.state.RestartState, 1);
+  g.mm.m.files.Restart();
+  EXPECT_FALSE(g.Exists(kProgram));
 }
 
 }  // namespace

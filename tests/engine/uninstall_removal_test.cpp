@@ -303,6 +303,33 @@ TEST_F(UninstallRemovalTest, SharedSystemDllsGoWithTheirLastUserAndProgramDllsAt
   EXPECT_EQ(mm.m.system.ComponentCalls()[0].entry, "DllUnregisterServer");
 }
 
+// Only a counter that existed and reached 0 lets a shared file go: without
+// one, programs that never counted may still use it. The process closing asks
+// the same question before the removal and must get the same answer.
+TEST_F(UninstallRemovalTest, ASharedDllWithoutACounterStays) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> count;
+    bool removed;
+  };
+  for (const Case& c : {Case{"no counter", std::nullopt, false}, Case{"last user", 1u, true},
+                        Case{"a counter of 0", 0u, true}, Case{"another user", 2u, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::wstring dll = L"C:\\Windows\\system32\\shared.dll";
+    mm.m.files.AddFile(dll, "MZ");
+    if (c.count) SetSharedCount(dll, *c.count, RegistryView::Default);
+    log.clear();
+    const std::vector<UninstallFileEntry> entries = ReadUninstallFileEntries({dll + L" <NOREG>"});
+    EXPECT_EQ(WillRemoveFileEntry(state, machine, entries[0]), c.removed);
+    Files({dll + L" <NOREG>"});
+    EXPECT_EQ(Exists(dll), !c.removed);
+    const std::wstring note = L" - The shared file " + dll + L" has no shared DLL count; it stays in place";
+    EXPECT_EQ(std::find(log.begin(), log.end(), note) != log.end(), !c.count.has_value());
+    const std::optional<uint32_t> left = c.count && *c.count > 1 ? std::optional<uint32_t>(*c.count - 1) : std::nullopt;
+    EXPECT_EQ(SharedCount(dll, RegistryView::Default), left);
+  }
+}
+
 TEST_F(UninstallRemovalTest, A32BitSystemDllOf64BitWindowsCountsUnderThe32BitSystemFolder) {
   Use64BitWindows();
   const std::wstring wide = L"C:\\Windows\\system32\\wide.dll";
@@ -360,6 +387,32 @@ TEST_F(UninstallRemovalTest, AFileInUseWaitsForTheRestartAndANonEmptyFolderDoesN
   EXPECT_TRUE(Exists(L"C:\\Program Files\\App\\data\\user.db"));
   mm.m.files.Restart();
   EXPECT_FALSE(Exists(held));
+}
+
+// A wildcard takes what Setup's wildcard item installed: names that end with
+// its extension, not the user's "notes.txt.bak" beside them.
+TEST_F(UninstallRemovalTest, AWildcardTakesOnlyNamesThatEndWithItsExtension) {
+  for (const wchar_t* name : {L"a.txt", L"B.TXT", L"notes.txt.bak", L"list.txtx"})
+    mm.m.files.AddFile(std::wstring(L"C:\\Program Files\\App\\") + name, "x");
+  Files({L"C:\\Program Files\\App\\*.txt"});
+  EXPECT_EQ(mm.m.files.Children(L"C:\\Program Files\\App"), (std::vector<std::wstring>{L"list.txtx", L"notes.txt.bak"}));
+}
+
+// A folder of the program that became a junction (or a program folder that
+// is one) loses the link at most, never what it leads to.
+TEST_F(UninstallRemovalTest, NothingIsRemovedThroughALink) {
+  const std::wstring letter = L"C:\\Users\\user\\Documents\\letter.doc";
+  mm.m.files.AddFile(letter, "user data");
+  mm.m.files.AddJunction(L"C:\\Program Files\\App\\data", L"C:\\Users\\user\\Documents");
+  Files({L"C:\\Program Files\\App\\data\\letter.doc", L"C:\\Program Files\\App\\data\\*.*",
+         L"--SETUPCREATEDFOLDERSFLAG--", L"C:\\Program Files\\App\\data"});
+  EXPECT_TRUE(Exists(letter));
+  EXPECT_FALSE(Exists(L"C:\\Program Files\\App\\data"));
+
+  mm.m.files.RemoveFolder(L"C:\\Program Files\\App");
+  mm.m.files.AddJunction(L"C:\\Program Files\\App", L"C:\\Users\\user\\Documents");
+  Files({L"C:\\Program Files\\App\\letter.doc", L"C:\\Program Files\\App\\*.*"});
+  EXPECT_TRUE(Exists(letter));
 }
 
 TEST_F(UninstallRemovalTest, LoadedFontsAreRemovedBeforeTheirFiles) {

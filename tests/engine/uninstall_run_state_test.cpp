@@ -55,7 +55,97 @@ TEST_F(UninstallRunStateTest, TheGuardKeepsTheInstallsSurroundingsAndAllowsWhatI
       {L"C:\\*.*", false},
       {L"C:\\Program Files\\*.*\\x\\*.txt", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(MayRemovePath(state, c.path), c.allowed) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(MayRemovePath(state, machine, c.path), c.allowed) << c.path;
+}
+
+// Windows reaches a folder through many spellings, and a known folder is one
+// whoever it belongs to: the guard sees through them all.
+TEST_F(UninstallRunStateTest, TheGuardKnowsEverySpellingAndEveryUsersFolders) {
+  for (const wchar_t* folder : {L"C:\\Users\\user\\Downloads", L"C:\\Users\\other\\Documents", L"C:\\Users\\Public\\Documents"})
+    mm.m.files.AddFolder(folder);
+  std::wstring shortDocuments;
+  ASSERT_EQ(mm.m.files.ShortPath(L"C:\\Users\\user\\Documents", shortDocuments), platform::kOk);
+  ASSERT_EQ(shortDocuments, L"C:\\Users\\user\\DOCUME~1");
+  struct Case {
+    std::wstring path;
+    bool allowed;
+  } cases[] = {
+      {L"C:\\Users\\user\\Documents.\\*.*", false},
+      {L"C:\\Users\\user\\Documents . \\*.*", false},
+      {shortDocuments + L"\\*.*", false},
+      {shortDocuments, false},
+      {L"\\\\localhost\\C$\\Users\\user\\Documents\\*.*", false},
+      {L"\\\\?\\UNC\\127.0.0.1\\c$\\Windows\\system32", false},
+      {L"\\\\localhost\\C$", false},
+      {L"\\\\.\\C:\\Windows", false},
+      {L"C:\\Windows.\\*.*", false},
+      {L"C:\\Program Files.", false},
+      {L"C:\\Users\\user\\Downloads\\*.*", false},
+      {L"C:\\Users\\user\\Pictures", false},
+      {L"C:\\Users\\user\\Music\\*.*", false},
+      {L"C:\\Users\\user\\Videos", false},
+      {L"C:\\Users\\user\\Favorites\\*.*", false},
+      {L"C:\\Users\\user\\Saved Games", false},
+      {L"C:\\Users\\user\\Contacts", false},
+      {L"C:\\Users\\user\\Links\\*.*", false},
+      {L"C:\\Users\\user\\Searches", false},
+      {L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Templates\\*.*", false},
+      {L"C:\\Users\\Public", false},
+      {L"C:\\Users\\Public\\Downloads\\*.*", false},
+      {L"C:\\Users\\other", false},
+      {L"C:\\Users\\other\\Documents\\*.*", false},
+      {L"C:\\Users\\other\\AppData\\Local", false},
+      {L"C:\\Users\\Default\\Desktop\\*.*", false},
+      {L"C:\\Documents and Settings", false},
+      {L"C:\\Documents and Settings\\user\\Documents\\*.*", false},
+      {L"C:\\Users\\other\\AppData\\Local\\Vendor\\App\\*.*", true},
+      {L"C:\\Users\\user\\Downloads\\Vendor\\*.*", true},
+      {L"C:\\Users\\user\\Documents\\App.ini", true},
+      {L"\\\\localhost\\C$\\Program Files\\App\\*.*", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayRemovePath(state, machine, c.path), c.allowed) << c.path;
+}
+
+// Files of the user's reached through another spelling stay where they are.
+TEST_F(UninstallRunStateTest, NoOtherSpellingOfAProtectedFolderDeletesItsFiles) {
+  mm.m.files.AddFile(L"C:\\Users\\user\\Documents\\letter.doc", "user data");
+  mm.m.files.AddFile(L"C:\\Windows\\win.ini", "system");
+  for (const wchar_t* path : {L"C:\\Users\\user\\Documents.\\*.*", L"\\\\localhost\\C$\\Users\\user\\Documents\\*.*",
+                              L"C:\\Windows \\*.*"})
+    EXPECT_EQ(DeletePath(state, machine, path).result, DeleteResult::Refused) << path;
+  EXPECT_TRUE(Exists(L"C:\\Users\\user\\Documents\\letter.doc"));
+  EXPECT_TRUE(Exists(L"C:\\Windows\\win.ini"));
+}
+
+// The mirror lies at the program folder's own place below the drive root,
+// and only a folder Windows virtualises has one.
+TEST_F(UninstallRunStateTest, TheVirtualStoreMirrorIsTheProgramFoldersOwnPlace) {
+  Use64BitWindows();
+  const std::wstring local = L"C:\\Users\\user\\AppData\\Local", store = local + L"\\VirtualStore";
+  for (const wchar_t* below : {L"\\Program Files\\Vendor\\Tool", L"\\Program Files\\Tool", L"\\Program Files (x86)\\Tool",
+                               L"\\ProgramData\\Vendor", L"\\Windows\\Vendor", L"\\Apps\\Tool"})
+    mm.m.files.AddFolder(store + below);
+  mm.m.files.AddFolder(L"C:\\Program Files\\Vendor\\Tool");
+  std::wstring shortProgram;
+  ASSERT_EQ(mm.m.files.ShortPath(L"C:\\Program Files\\Vendor\\Tool", shortProgram), platform::kOk);
+  struct Case {
+    std::wstring program, mirror;
+  } cases[] = {
+      {L"C:\\Program Files\\Vendor\\Tool", store + L"\\Program Files\\Vendor\\Tool"},
+      {shortProgram, store + L"\\Program Files\\Vendor\\Tool"},
+      {L"C:\\Program Files (x86)\\Tool", store + L"\\Program Files (x86)\\Tool"},
+      {L"C:\\ProgramData\\Vendor", store + L"\\ProgramData\\Vendor"},
+      {L"C:\\Windows\\Vendor", store + L"\\Windows\\Vendor"},
+      {L"C:\\Apps\\Tool", L""},                   // not virtualised: another program's "Tool" stays
+      {L"C:\\Program Files\\Other\\Tool", L""},   // no mirror of its own
+      {L"C:\\Program Files", L""},                  // never the whole store
+      {L"C:\\", L""},
+      {L"D:\\Program Files\\Tool", L""},
+  };
+  for (const auto& c : cases) {
+    state.ProgramFolder = c.program;
+    EXPECT_EQ(VirtualStoreMirror(state, machine, local), c.mirror) << c.program;
+  }
 }
 
 TEST_F(UninstallRunStateTest, TheKeepListMatchesSinglePathsAndWildcardsOfTheirFolder) {

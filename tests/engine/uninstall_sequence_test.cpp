@@ -58,6 +58,18 @@ struct NoWindows : UninstallerWindows {
 
 // The demo package with a file that overwrites one of the user's and a key
 // its uninstall deletes, ready to install.
+// A desktop user that can be reached or not, and what was started as that user.
+struct ReachableDesktopUser : DesktopUser {
+  bool reachable = false;
+  std::vector<std::wstring> started;  // program, a blank and its arguments
+  bool PrepareActingAs() override { return reachable; }
+  platform::SysError StartProgram(const std::wstring& program, const std::wstring& arguments, const std::wstring&,
+                                  bool) override {
+    started.push_back(program + L" " + arguments);
+    return platform::kOk;
+  }
+};
+
 struct RoundTrip : Installation {
   RoundTrip() {
     m.files.AddFile(std::wstring(kPackage) + L"\\common.txt", "the package's");
@@ -71,6 +83,9 @@ struct RoundTrip : Installation {
   int Uninstall(const std::wstring& switches) {
     const std::wstring copy = std::wstring(kTemp) + L"\\TovakUninstall-1\\" + state.UninstallerName;
     m.files.AddFile(copy, "MZ uninstaller");
+    // The elevated first instance makes the copy's folder for administrators only.
+    if (protectedCopyFolder)
+      m.files.SetProtection(std::wstring(kTemp) + L"\\TovakUninstall-1", platform::ProtectedAccess::AdminsSystemOnly);
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kProgram + L"\\Tovakun.dat " + switches + L" /PP");
     UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, nullptr, desktopUser, nullptr,
@@ -95,7 +110,8 @@ struct RoundTrip : Installation {
   bool HasKey(const RegistryKey& key) { return m.registry.OpenKey(key) == platform::kOk; }
 
   NoWindows windows;
-  DesktopUser desktopUser;
+  bool protectedCopyFolder = false;
+  ReachableDesktopUser desktopUser;
   platform::MemoryProgramStart start{m.files, m.system};
   ProgramLauncher launcher{files, m.system, start, &m.processes};
 };
@@ -143,6 +159,124 @@ TEST_F(UninstallSequenceTest, AFileTheUserAddedIsOfferedAndKeptUnlessRemoved) {
   }
 }
 
+// The mirror of "C:\\Program Files\\Demo 1.0" is its own place in the user's
+// VirtualStore: what the program wrote there is offered with its folder;
+// another program's "Demo 1.0" below "Program Files (x86)" there is not
+// looked at, let alone removed.
+TEST_F(UninstallSequenceTest, OnlyTheProgramFoldersOwnVirtualStoreMirrorIsCleaned) {
+  const std::wstring store = L"C:\\Users\\user\\AppData\\Local\\VirtualStore";
+  const std::wstring own = store + L"\\Program Files\\Demo 1.0\\settings.ini";
+  const std::wstring others = store + L"\\Program Files (x86)\\Demo 1.0\\data.db";
+  for (const std::wstring& file : {own, others}) {
+    SCOPED_TRACE(file);
+    RoundTrip run;
+    run.m.system.SetVersion(NtVersion(10, 0, 19045));
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+    run.m.files.AddFile(file, "written by a program");
+    run.windows.removeRemaining = true;
+
+    EXPECT_EQ(run.Uninstall(L""), 0);
+
+    const bool offered = file == own;
+    EXPECT_EQ(run.m.files.Exists(file), !offered);
+    EXPECT_EQ(run.windows.shown.size(), offered ? 3u : 2u);
+  }
+}
+
+const std::wstring kCopy = std::wstring(kProgram) + L"\\OverwriteFileBackups\\1\\common.txt";
+const std::wstring kDefinition = std::wstring(kProgram) + L"\\Tovakun.dat";
+
+// The copy of an overwritten file that cannot be put back stays, with its
+// index and the definition file that names its folder: the user is told
+// where (the log says it in auto mode), and the remaining-files window never
+// offers them.
+TEST_F(UninstallSequenceTest, ACopyThatCannotBePutBackStaysAndIsNeverOffered) {
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic);
+    RoundTrip run;
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+    run.m.files.AddFile(std::wstring(kProgram) + L"\\notes.txt", "mine");
+    run.windows.removeRemaining = true;
+    for (platform::FsOp op : {platform::FsOp::Copy, platform::FsOp::Write})
+      run.m.files.InjectError(op, L"common.txt", platform::kErrorDiskFull, 10);
+
+    EXPECT_EQ(run.Uninstall(automatic ? L"/AUTO" : L""), 0);
+
+    const std::wstring notice = L"notice: " + std::wstring(kBackupsKeptText) + L"\r\n" + kProgram +
+                                L"\\OverwriteFileBackups\\1";
+    if (automatic) {
+      EXPECT_TRUE(run.windows.shown.empty()) << run.windows.shown.front();
+    } else {
+      EXPECT_EQ(run.windows.shown, (std::vector<std::wstring>{L"question", notice, L"remaining files: 1",
+                                                              L"complete Demo 1.0 0"}));
+    }
+    EXPECT_FALSE(run.m.files.Exists(kShared)) << "the package's file goes with the others";
+    EXPECT_EQ(run.m.files.Content(kCopy), "the user's own");
+    EXPECT_TRUE(run.m.files.Exists(std::wstring(kProgram) + L"\\OverwriteFileBackups\\1\\ovindex.dat"));
+    EXPECT_TRUE(run.m.files.Exists(kDefinition));
+    EXPECT_EQ(run.m.files.Exists(std::wstring(kProgram) + L"\\notes.txt"), automatic);
+    EXPECT_FALSE(run.m.files.Exists(std::wstring(kProgram) + L"\\a.txt"));
+    EXPECT_FALSE(run.HasKey(kEntry));
+  }
+}
+
+// Run elevated, the uninstaller puts back only copies nobody but
+// Administrators and SYSTEM can have changed: those the per-machine install
+// protected come back; one that others could have changed stays.
+TEST_F(UninstallSequenceTest, AnElevatedUninstallPutsBackOnlyProtectedCopies) {
+  for (bool tampered : {false, true}) {
+    SCOPED_TRACE(tampered);
+    RoundTrip run;
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+    ASSERT_TRUE(run.m.files.IsProtectedFile(kCopy));
+    if (tampered) run.m.files.SetProtection(kCopy, std::nullopt);
+    run.protectedCopyFolder = true;
+
+    EXPECT_EQ(run.Uninstall(L"/AUTO"), 0);
+
+    EXPECT_EQ(run.m.files.Content(kShared), tampered ? "" : "the user's own");
+    EXPECT_EQ(run.m.files.Exists(kCopy), tampered);
+    EXPECT_EQ(run.m.files.Exists(kDefinition), tampered);
+    EXPECT_EQ(run.m.files.Exists(kProgram), tampered);
+  }
+}
+
+// The record of installed patches is written beside itself and moved over
+// it, keeping its attributes and protection: a failing move leaves it whole
+// and nothing beside it (nor in the folder above).
+TEST_F(UninstallSequenceTest, PatchRecordsAreRewrittenBesideAndSwappedIn) {
+  const std::wstring record = std::wstring(kProgram) + L"\\tovakpatch.dat";
+  for (bool moveFails : {false, true}) {
+    SCOPED_TRACE(moveFails);
+    RoundTrip run;
+    ASSERT_EQ(run.Install(), 0) << run.ReturnError();
+    std::string definition = run.m.files.Content(kDefinition);
+    const std::size_t misc = definition.find("<MISCELLANEOUS>\r\n");
+    ASSERT_NE(misc, std::string::npos);
+    definition.insert(misc + 17, "PATCHESINCLUDED: P1\r\n");
+    run.m.files.AddFile(kDefinition, definition);
+    const uint32_t hiddenReadOnly = platform::kAttrHidden | platform::kAttrReadOnly;
+    run.m.files.AddFile(record, "P1 /*\\ 1.0\r\nP2 /*\\ 2.0\r\n", hiddenReadOnly);
+    run.m.files.SetProtection(record, platform::ProtectedAccess::AdminsSystemFullUsersRead);
+    if (moveFails) run.m.files.InjectError(platform::FsOp::Move, L"tovakpatch.dat", 1117, 10);
+
+    EXPECT_EQ(run.Uninstall(L"/AUTO"), 0);
+
+    const std::string content = run.m.files.Content(record);
+    if (moveFails) {
+      EXPECT_EQ(content, "P1 /*\\ 1.0\r\nP2 /*\\ 2.0\r\n");
+    } else {
+      EXPECT_EQ(content.find("P1"), std::string::npos) << content;
+      EXPECT_NE(content.find("P2 /*\\ 2.0\r\n"), std::string::npos) << content;
+    }
+    EXPECT_EQ(run.m.files.Attributes(record) & hiddenReadOnly, hiddenReadOnly);
+    EXPECT_TRUE(run.m.files.IsProtectedFile(record));
+    for (const std::wstring& folder : {std::wstring(L"C:\\Program Files"), std::wstring(kProgram)})
+      for (const std::wstring& name : run.m.files.Children(folder))
+        EXPECT_TRUE(name.find(L"tmp") == std::wstring::npos && name.find(L"temp") == std::wstring::npos) << name;
+  }
+}
+
 // The web page the package names for the end opens through the shell's
 // "open", from the temp folder, once OK has ended the completion; a restart
 // chosen there opens nothing, and what is not a web address never runs.
@@ -161,6 +295,7 @@ TEST_F(UninstallSequenceTest, TheCompletionOpensOnlyAWebPageAndOnlyAfterOk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     RoundTrip run;
+    run.m.system.SetAdministrator(true, 0);  // not elevated: the shell of its own user
     run.Definition(L"", std::wstring(L"<MISCELLANEOUS>\r\nOPENURLUNINSTALL: ") + c.address + L"\r\n</MISCELLANEOUS>\r\n");
     run.windows.restartNow = c.restart;
     ASSERT_EQ(run.Install(), 0) << run.ReturnError();
@@ -176,6 +311,23 @@ TEST_F(UninstallSequenceTest, TheCompletionOpensOnlyAWebPageAndOnlyAfterOk) {
     }
     EXPECT_EQ(run.m.system.Restarts().size(), c.restart ? 1u : 0u);
   }
+}
+
+// An elevated uninstaller never opens the page itself: only with the
+// desktop user's token, and not at all when that cannot be had.
+TEST_F(UninstallSequenceTest, AnElevatedUninstallOpensThePageOnlyAsTheDesktopUser) {
+  Definition(L"", L"<MISCELLANEOUS>\r\nOPENURLUNINSTALL: https://example.test/goodbye\r\n</MISCELLANEOUS>\r\n");
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  EXPECT_EQ(Uninstall(L""), 0);
+  EXPECT_TRUE(start.Starts().empty());
+  EXPECT_TRUE(desktopUser.started.empty());
+
+  desktopUser.reachable = true;
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  EXPECT_EQ(Uninstall(L""), 0);
+  EXPECT_TRUE(start.Starts().empty());
+  EXPECT_EQ(desktopUser.started,
+            std::vector<std::wstring>{L"C:\\Windows\\explorer.exe \"https://example.test/goodbye\""});
 }
 
 // A file in use is removed at the restart, and "/RB1" restarts for it.

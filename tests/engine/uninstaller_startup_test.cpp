@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "core/uninstaller_text.h"
@@ -9,6 +10,8 @@
 #include "engine/uninstaller_environment.h"
 #include "engine/uninstaller_in_use.h"
 #include "engine/uninstaller_patch_order.h"
+#include "engine/run_folder.h"
+#include "engine/uninstaller_trust.h"
 #include "platform/memory/memory_system.h"
 #include "support/uninstaller_string_table.h"
 
@@ -136,6 +139,22 @@ class UninstallerStartupTest : public ::testing::Test {
     session.facts.NAME = L"Demo App";
     session.facts.VERSION = L" 1.0";
     files.SetLongPathMode(true);
+    // As an install for all users leaves them: both protected, and listed.
+    m.files.SetProtection(kProgramFolder, platform::ProtectedAccess::AdminsSystemFullUsersRead);
+    m.files.SetProtection(kDefinition, platform::ProtectedAccess::AdminsSystemFullUsersRead);
+    ListEntry(L"Demo App 1.0", std::wstring(kUninstaller) + L" " + kDefinition);
+  }
+
+  platform::RegistryKey Entry(const std::wstring& program,
+                              platform::RegistryView view = platform::RegistryView::Bits32) const {
+    return {platform::RegistryRoot::LocalMachine, L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\" + program,
+            view};
+  }
+  void ListEntry(const std::wstring& program, const std::wstring& command,
+                 platform::RegistryView view = platform::RegistryView::Bits32) {
+    bool created = false;
+    m.registry.CreateKey(Entry(program, view), created);
+    m.registry.SetValue(Entry(program, view), L"UninstallString", TextValue(command));
   }
 
   int Run(const std::wstring& arguments, const std::wstring& program = kUninstaller) {
@@ -166,6 +185,7 @@ class UninstallerStartupTest : public ::testing::Test {
 // ---- the first instance ----
 
 TEST_F(UninstallerStartupTest, FirstInstanceStartsItsCopyFromAFolderOnlyItsUserCanWrite) {
+  m.system.SetAdministrator(false, 0);
   EXPECT_EQ(Run(kDefinition), 0);
   ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
   const auto& copy = m.system.LaunchedPrograms()[0];
@@ -185,6 +205,14 @@ TEST_F(UninstallerStartupTest, FirstInstanceStartsItsCopyFromAFolderOnlyItsUserC
   EXPECT_EQ(session.runs, 0);
   EXPECT_EQ(m.system.OpenMutexCount(), 0);
   EXPECT_TRUE(windows.Windows().empty());
+
+  // An elevated instance leaves its own user out of the folder.
+  m.system.SetAdministrator(true, 1);
+  EXPECT_EQ(Run(kDefinition), 0);
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 2u);
+  const std::wstring& elevatedCopy = m.system.LaunchedPrograms()[1].program;
+  EXPECT_TRUE(m.files.Protection(elevatedCopy.substr(0, elevatedCopy.rfind(L'\\'))) ==
+              platform::ProtectedAccess::AdminsSystemOnly);
 }
 
 TEST_F(UninstallerStartupTest, AutoFirstInstanceWaitsAndEndsWithItsCopysExitCode) {
@@ -198,22 +226,38 @@ TEST_F(UninstallerStartupTest, AutoFirstInstanceWaitsAndEndsWithItsCopysExitCode
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 0);
 }
 
-TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItsCopyElevatedAndWaits) {
+// The instance that is not elevated makes no copy: a folder its user can
+// write would let that user swap the program or plant a library beside it
+// while the elevation prompt is up. It starts the installed uninstaller
+// elevated, which makes the copy.
+TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItselfElevatedAndWaits) {
   session.facts.ADMINREQ = true;
   m.system.SetAdministrator(true, 0);
+  m.system.SetLaunchExitCode(2);
   EXPECT_EQ(Run(kDefinition), 0);
   ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
-  EXPECT_TRUE(m.system.LaunchedPrograms()[0].elevated);
-  EXPECT_TRUE(m.system.LaunchedPrograms()[0].waited);
+  const auto& elevated = m.system.LaunchedPrograms()[0];
+  EXPECT_EQ(elevated.program, kUninstaller);
+  EXPECT_EQ(elevated.arguments, kDefinition);
+  EXPECT_EQ(elevated.workingFolder, kProgramFolder);
+  EXPECT_TRUE(elevated.elevated);
+  EXPECT_TRUE(elevated.waited);
+  EXPECT_EQ(m.files.Children(kTemp), std::vector<std::wstring>{});  // no copy, no folder
+  EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO /NS"), 2);  // an upgrade learns how it ended
+  EXPECT_EQ(m.system.LaunchedPrograms()[1].arguments, std::wstring(kDefinition) + L" /AUTO /NS");
 
-  m.system.SetAdministrator(true, 1);  // already elevated
+  m.system.SetAdministrator(true, 1);  // the elevated instance: its copy, in a folder only administrators write
   Run(kDefinition);
-  EXPECT_FALSE(m.system.LaunchedPrograms()[1].elevated);
+  ASSERT_EQ(m.system.LaunchedPrograms().size(), 3u);
+  const auto& copy = m.system.LaunchedPrograms()[2];
+  EXPECT_FALSE(copy.elevated);
+  EXPECT_EQ(copy.arguments, std::wstring(kDefinition) + L" /PP");
+  EXPECT_TRUE(m.files.Protection(copy.workingFolder) == platform::ProtectedAccess::AdminsSystemOnly);
 
   m.system.SetVersion(Windows(5, 1, 2600));  // no elevation before Windows Vista
   m.system.SetAdministrator(false, 2);
   Run(kDefinition);
-  EXPECT_FALSE(m.system.LaunchedPrograms()[2].elevated);
+  EXPECT_FALSE(m.system.LaunchedPrograms()[3].elevated);
 }
 
 TEST_F(UninstallerStartupTest, LineWithoutTheDefinitionFileGetsTheOneBesideTheUninstaller) {
@@ -229,7 +273,7 @@ TEST_F(UninstallerStartupTest, CopyThatCannotBeMadeEndsBeforeAnythingStarts) {
   EXPECT_EQ(Run(kDefinition), 0);
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 2);  // an upgrade must learn of it
   EXPECT_TRUE(m.system.LaunchedPrograms().empty());
-  EXPECT_TRUE(session.loaded.empty());
+  EXPECT_EQ(session.runs, 0);
 }
 
 TEST_F(UninstallerStartupTest, WithoutADefinitionPathItOnlySaysWhatItIsFor) {
@@ -384,11 +428,80 @@ TEST_F(UninstallerStartupTest, OtherLanguagesAskWithTheirText) {
   EXPECT_EQ(windows.asked.label, test::UninstallerTableText(200, 2));
 }
 
+// ---- what an elevated copy trusts ----
+
+TEST_F(UninstallerStartupTest, ElevatedCopyTakesOnlyAProtectedDefinitionThatItsEntryNames) {
+  const std::wstring unprotected = L"can be changed by users who are not administrators";
+  const std::wstring unlisted = L"is not the one that the list of installed programs names for Demo App 1.0";
+  const std::wstring quoted = L"\"" + std::wstring(kUninstaller) + L"\" \"" + kDefinition + L"\"";
+  const struct {
+    std::optional<platform::ProtectedAccess> file;
+    std::wstring entry;  // empty: no entry
+    std::wstring refusal;  // empty: the uninstall runs
+  } cases[] = {
+      {platform::ProtectedAccess::AdminsSystemFullUsersRead, quoted, L""},
+      {std::nullopt, std::wstring(kUninstaller) + L" " + kDefinition, unprotected},
+      {platform::ProtectedAccess::OwnerAdminsSystemOnly, std::wstring(kUninstaller) + L" " + kDefinition, unprotected},
+      {platform::ProtectedAccess::AdminsSystemFullUsersRead, std::wstring(kUninstaller) + L" C:\\Other\\Tovakun.dat",
+       unlisted},
+      {platform::ProtectedAccess::AdminsSystemFullUsersRead, L"", unlisted},
+  };
+  for (const auto& c : cases) {
+    m.files.SetProtection(kDefinition, c.file);
+    m.registry.DeleteKey(Entry(L"Demo App 1.0"));
+    if (!c.entry.empty()) ListEntry(L"Demo App 1.0", c.entry);
+    session.runs = 0;
+    session.loaded.clear();
+    windows.shown.clear();
+    EXPECT_EQ(RunCopy(), 0);
+    EXPECT_EQ(RunCopy(L" /AUTO"), c.refusal.empty() ? 0 : 2);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(session.runs, 2);
+      continue;
+    }
+    EXPECT_EQ(session.runs, 0) << c.entry;
+    ASSERT_EQ(windows.Windows().size(), 1u);  // the notice, never in auto mode
+    EXPECT_NE(windows.Windows()[0].find(c.refusal), std::wstring::npos) << windows.Windows()[0];
+    // An unprotected file is not even read.
+    if (c.refusal == unprotected) {
+      EXPECT_TRUE(session.loaded.empty());
+    }
+  }
+}
+
+TEST_F(UninstallerStartupTest, CopyWithoutElevationOrAccessListsActsWithWhatItIsGiven) {
+  m.files.SetProtection(kDefinition, std::nullopt);
+  m.registry.DeleteKey(Entry(L"Demo App 1.0"));
+  m.system.SetAdministrator(true, 0);  // the user's own rights
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  // Where the system keeps no access lists, the folder the copy runs from,
+  // made protected, reads back as unprotected, and nothing could pass.
+  m.system.SetAdministrator(true, 1);
+  m.files.SetProtection(kProgramFolder, std::nullopt);
+  EXPECT_EQ(RunCopy(L" /AUTO"), 0);
+  EXPECT_EQ(session.runs, 2);
+}
+
+TEST(UninstallCommand, NamesItsDefinitionFileAfterTheProgram) {
+  const struct {
+    const wchar_t* command;
+    const wchar_t* definition;
+  } cases[] = {
+      {L"C:\\Program Files\\Demo\\Uninstall-Demo.exe C:\\Program Files\\Demo\\Tovakun.dat",
+       L"C:\\Program Files\\Demo\\Tovakun.dat"},
+      {L"\"C:\\A.exe\\Uninstall-Demo.EXE\"  \"C:\\A.exe\\Tovakun.dat\" ", L"C:\\A.exe\\Tovakun.dat"},
+      {L"C:\\Demo\\Uninstall-Demo.exe", L""},
+      {L"C:\\Demo\\Tovakun.dat", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DefinitionOfUninstallCommand(c.command), c.definition) << c.command;
+}
+
 // ---- the checks before the question ----
 
 TEST_F(UninstallerStartupTest, SixtyFourBitInstallNeedsSixtyFourBitWindows) {
   session.facts.Mode64Bit = 1;
   m.system.SetBitness(MachineBitness::Windows32);
+  ListEntry(L"Demo App 1.0", std::wstring(kUninstaller) + L" " + kDefinition, platform::RegistryView::Default);
   EXPECT_EQ(RunCopy(), 2);
   EXPECT_EQ(windows.Windows(),
             std::vector<std::wstring>{L"notice Error: 64-bit OS required: " + std::wstring(kNeeds64BitText)});
@@ -490,6 +603,7 @@ class PatchOrderTest : public UninstallerStartupTest {
     session.facts.ADDEDAUTORUNUNINSTALLTO = kMain;
     session.facts.NAME = L"Demo Patch 2";
     session.facts.VERSION = L" 1.2";
+    ListEntry(L"Demo Patch 2 1.2", std::wstring(kUninstaller) + L" " + kDefinition);
   }
   void MainLists(const std::string& newest) {
     m.files.AddFile(kMain, "<PROGRAMINFO>\r\nNAME: Demo App\r\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n\r\n" + newest +
@@ -615,16 +729,34 @@ TEST_F(UninstallerStartupTest, LocaleDecidesWhenTheSystemLanguageIsUnknown) {
   EXPECT_EQ(ChooseUninstallerLanguage(machine, {}), 1200);
 }
 
-TEST_F(UninstallerStartupTest, GetSetAclWritesTheToolItCarries) {
-  const std::wstring tool = std::wstring(kTemp) + L"\\Tovak-SetACL.exe";
-  m.files.AddFile(tool, "old tool", platform::kAttrReadOnly);
-  EXPECT_EQ(Run(L"/GETSETACL"), 0);
-  EXPECT_FALSE(files.FileExists(tool));  // not carried: nothing written
+// The tool goes into a folder Setup names and the uninstaller makes, never
+// to a fixed name in the temp folder, where its user could swap it before an
+// elevated Setup runs it.
+TEST_F(UninstallerStartupTest, GetSetAclWritesTheToolItCarriesIntoAFolderItMakes) {
+  const std::wstring folder = NewRunFolderPath(kTemp, kSetAclFolderPrefix);
+  EXPECT_EQ(Run(L"/GETSETACL \"" + folder + L"\""), 0);
+  EXPECT_FALSE(m.files.Exists(folder));  // not carried: nothing left
+
   m.system.SetResource(L"#10", kSetAclResourceId, "MZ the tool");
-  EXPECT_EQ(Run(L"/GETSETACL"), 0);
-  EXPECT_EQ(files.FileSize(tool), 11);
+  EXPECT_EQ(Run(L"/GETSETACL " + folder), 0);
+  EXPECT_EQ(files.FileSize(folder + L"\\Tovak-SetACL.exe"), 11);
+  EXPECT_TRUE(m.files.Protection(folder) == platform::ProtectedAccess::AdminsSystemOnly);
+  EXPECT_FALSE(m.files.Exists(std::wstring(kTemp) + L"\\Tovak-SetACL.exe"));
   EXPECT_TRUE(m.system.LaunchedPrograms().empty());
   EXPECT_TRUE(windows.shown.empty());
+
+  // A folder that exists already (someone may have prepared it), one of
+  // another form or elsewhere, or none: nothing is written.
+  const std::wstring prepared = NewRunFolderPath(kTemp, kSetAclFolderPrefix);
+  m.files.AddFolder(prepared);
+  const std::wstring elsewhere = NewRunFolderPath(L"C:\\Windows", kSetAclFolderPrefix);
+  for (const std::wstring& target :
+       {prepared, elsewhere, std::wstring(kTemp) + L"\\TovakSetACL-x", std::wstring(kTemp) + L"\\Demo", std::wstring()}) {
+    EXPECT_EQ(Run(L"/GETSETACL " + target), 0);
+    EXPECT_FALSE(m.files.Exists(target + L"\\Tovak-SetACL.exe")) << target;
+  }
+  EXPECT_FALSE(m.files.Exists(elsewhere));
+  EXPECT_FALSE(m.files.Exists(std::wstring(kTemp) + L"\\Tovak-SetACL.exe"));
 }
 
 // ---- in-use processing at the next logon ----

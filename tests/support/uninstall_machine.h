@@ -28,9 +28,8 @@ struct UninstallMachineFixture {
     state.ProgramFilesFolder = L"C:\\Program Files";
     state.CommonFilesFolder = L"C:\\Program Files\\Common Files";
     state.CommonAppDataFolder = L"C:\\ProgramData";
-    state.ProfileFolders = {L"C:\\Users\\user",          L"C:\\Users\\user\\Desktop",
-                            L"C:\\Users\\user\\Documents", L"C:\\Users\\user\\AppData",
-                            L"C:\\Users\\user\\AppData\\Roaming", L"C:\\Users\\user\\AppData\\Local"};
+    // The known folders of the user "user" and of all users, as Windows 10 names them.
+    FindProfileFolders(state, {mm.m.files, mm.m.system, mm.m.registry});
     mm.os.Detect();
   }
   // 64-bit Windows with the uninstaller as the 32-bit process it is.

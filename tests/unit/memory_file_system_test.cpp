@@ -66,5 +66,33 @@ TEST(MemoryFileSystem, DiskFullAndInjectedErrors) {
   EXPECT_EQ(fs.Copy(L"C:\\big.bin", L"C:\\copy.bin", false), kOk);   // once only
 }
 
+// The other spellings Windows accepts for one path, and links: the engine's
+// guard is only proven against them when the machine reaches the same file.
+TEST(MemoryFileSystem, SpellingsAndLinksReachTheSameFiles) {
+  MemoryFileSystem fs;
+  fs.AddFile(L"C:\\Users\\user\\Documents\\letter.doc", "l");
+  FileAttributeData d;
+  EXPECT_EQ(fs.GetAttributes(L"C:\\Users\\user\\Documents. \\letter.doc..", d), kOk);  // trailing dots and blanks go
+  EXPECT_EQ(fs.GetAttributes(L"\\\\?\\C:\\Users\\user\\Documents.", d), kErrorFileNotFound);  // but not when prefixed
+  EXPECT_EQ(fs.GetAttributes(L"\\\\localhost\\C$\\Users\\user\\Documents\\letter.doc", d), kOk);
+  std::wstring full, shortPath, longPath;
+  EXPECT_EQ(fs.FullPath(L"C:\\Users\\x\\..\\user\\Documents.", full), kOk);
+  EXPECT_EQ(full, L"C:\\Users\\user\\Documents");
+  ASSERT_EQ(fs.ShortPath(L"C:\\Users\\user\\Documents\\letter.doc", shortPath), kOk);
+  EXPECT_EQ(shortPath, L"C:\\Users\\user\\DOCUME~1\\letter.doc");
+  EXPECT_EQ(fs.LongPath(shortPath, longPath), kOk);
+  EXPECT_EQ(longPath, L"C:\\Users\\user\\Documents\\letter.doc");
+  EXPECT_EQ(fs.LongPath(L"C:\\Users\\user\\DOCUME~1\\missing.doc", longPath), kErrorFileNotFound);
+
+  fs.AddJunction(L"C:\\App\\data", L"C:\\Users\\user\\Documents");
+  EXPECT_EQ(fs.Attributes(L"C:\\App\\data"), kAttrDirectory | kAttrReparsePoint);
+  std::vector<FindEntry> found;
+  ASSERT_EQ(fs.FindFiles(L"C:\\App\\data\\*.*", found), kOk);
+  EXPECT_EQ(found.back().name, L"letter.doc");
+  EXPECT_EQ(fs.RemoveFolder(L"C:\\App\\data"), kOk);  // the link only
+  EXPECT_FALSE(fs.Exists(L"C:\\App\\data"));
+  EXPECT_TRUE(fs.Exists(L"C:\\Users\\user\\Documents\\letter.doc"));
+}
+
 }  // namespace
 }  // namespace tovak::platform

@@ -14,7 +14,9 @@ TEST(NamePattern, Table) {
   const Case cases[] = {
       {L"anything", L"*.*", true},
       {L"report.txt", L"*.txt", true},
-      {L"report.txt.bak", L"*.txt", true},  // the suffix may stand anywhere
+      {L"report.txt.bak", L"*.txt", false},  // the suffix ends the name
+      {L"notes.txtx", L"*.txt", false},
+      {L".txt", L"*.txt", true},
       {L"REPORT.TXT", L"*.txt", true},
       {L"report.doc", L"*.txt", false},
       {L"setup1.log", L"setup*.*", true},
@@ -23,6 +25,9 @@ TEST(NamePattern, Table) {
       {L"log1.txt", L"log*.txt", true},
       {L"log1.doc", L"log*.txt", false},
       {L"x.txt", L"log*.txt", false},
+      {L"log.txt.doc", L"log*.txt", false},
+      {L"log.txt", L"log*.txt", true},
+      {L"log.txt", L"log.*.txt", false},  // prefix and suffix may not overlap
       {L"readme.txt", L"README.TXT", true},  // no wildcard: that very name
       {L"readme.txt.bak", L"readme.txt", false},
   };

@@ -185,6 +185,52 @@ TEST_F(PackFolder, PlansTheFilesTheItemsName) {
   EXPECT_EQ(plan.notes[0].line, 13);
 }
 
+// Links in the package folder that lead out of it: to a file, to a folder a
+// wildcard item lists, and to a folder a recursive walk starts in. A link that
+// stays inside is carried. The Windows builds' standard library makes no
+// symbolic links (ENOSYS), so the case lives in the native build.
+#ifndef _WIN32
+TEST_F(PackFolder, RefusesEntriesThatLinkOutsideThePackageFolder) {
+  Put("secret/key.txt", "secret");
+  Put("secret/deeper/more.txt", "more");
+  Put("pkg/app.exe", "app");
+  std::error_code ec;
+  fs::create_symlink(root_ / "secret" / "key.txt", root_ / "pkg" / "key.txt", ec);
+  ASSERT_FALSE(ec) << "this machine cannot make a symbolic link: " << ec.message();
+  fs::create_directory_symlink(root_ / "secret", root_ / "pkg" / "docs");
+  fs::create_directory_symlink(root_ / "secret", root_ / "pkg" / "tree");
+  fs::create_symlink(root_ / "pkg" / "app.exe", root_ / "pkg" / "alias.exe");
+  const std::wstring text =
+      L"<PROGRAMINFO>\r\nNAME: X\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"  // lines 1-4
+      L"app.exe <TO> <PROGRAMFOLDER>\r\n"                                  // 5
+      L"key.txt <TO> <PROGRAMFOLDER>\r\n"                                  // 6
+      L"docs\\*.txt <TO> <PROGRAMFOLDER>\\docs\r\n"                      // 7
+      L"tree\\*.*<RECURSIVE> <TO> <PROGRAMFOLDER>\\tree\r\n"             // 8
+      L"alias.exe <TO> <PROGRAMFOLDER>\r\n"                                // 9
+      L"</INSTALL>\r\n";
+  PackageFilePlan plan = PlanPackageFiles(root_ / "pkg", LinesWhenEveryConditionHolds(text), {});
+  std::vector<std::string> files;
+  for (const auto& f : plan.files) files.push_back(f.generic_u8string());
+  EXPECT_EQ(files, (std::vector<std::string>{"app.exe", "alias.exe"}));
+  EXPECT_TRUE(plan.folders.empty());
+  std::vector<int> lines;
+  for (const auto& problem : plan.problems) {
+    lines.push_back(problem.line);
+    EXPECT_NE(problem.message.find(L" leads outside the package folder"), std::wstring::npos);
+  }
+  EXPECT_EQ(lines, (std::vector<int>{6, 7, 8, 8, 8}));  // line 8: the file, the subfolder and the file in it
+
+  // Nothing of it is written: the builder names the definition file's line.
+  Put("pkg/Tovakset.dat", "<PROGRAMINFO>\r\nNAME: X\r\n</PROGRAMINFO>\r\n<INSTALL>\r\n"
+                          "key.txt <TO> <PROGRAMFOLDER>\r\n</INSTALL>\r\n");
+  PackReport report = BuildPackage({root_ / "pkg" / "Tovakset.dat", root_ / "out", root_ / "no-stub.exe"});
+  EXPECT_EQ(report.exitCode, kPackDefinitionProblem);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0].rfind(TextFromPath(root_ / "pkg" / "Tovakset.dat") + L":5: key.txt leads outside", 0), 0u);
+  EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+#endif
+
 TEST_F(PackFolder, WritesNothingForADefinitionWithProblems) {
   Put("pkg/Tovakset.dat", "<PROGRAMINFO>\nNAME: X\n</PROGRAMINFO>\n<INSTALL>\nnone.txt <TO> <PROGRAMFOLDER>\n</INSTALL>\n");
   PackReport report = BuildPackage({root_ / "pkg" / "Tovakset.dat", root_ / "out", root_ / "no-stub.exe"});

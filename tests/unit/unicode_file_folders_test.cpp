@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/memory/memory_system.h"
 #include "support/file_layer_fixture.h"
 
 namespace tovak::testing {
@@ -92,6 +93,28 @@ TEST_P(Folders, DeleteMatchingStopsAtAFileInUse) {
   EXPECT_FALSE(machine().Exists(P(L"busy\\free.dat")));
   EXPECT_TRUE(layer().FolderExists(P(L"busy")));
   layer().CloseFile(slot);
+}
+
+// A walk never follows a junction, not even the one it was asked to walk:
+// the link itself may go, never what it leads to.
+TEST(FolderWalks, NeverFollowALinkNotEvenTheTopFolder) {
+  platform::MemoryMachine m;
+  const std::wstring letter = L"C:\\Users\\user\\Documents\\letter.doc";
+  m.files.AddFile(letter, "user data");
+  m.files.AddJunction(L"C:\\App\\data", L"C:\\Users\\user\\Documents");
+  UnicodeFile layer({m.files, m.system, m.registry});
+  layer.SetLongPathMode(true);
+
+  layer.ListFiles(L"C:\\App\\data", L"*.*", kListFilesAndFolders, true, false, false, false, 100, 100);
+  EXPECT_TRUE(layer.ListA().empty());
+  layer.ListFiles(L"C:\\App", L"*.*", kListFilesAndFolders, true, false, false, false, 100, 100);
+  EXPECT_TRUE(layer.ListA().empty());  // nor below the top
+
+  EXPECT_FALSE(layer.DeleteMatching(L"C:\\App\\data", false, true, L"*.*", L""));
+  EXPECT_TRUE(m.files.Exists(letter));
+  EXPECT_TRUE(layer.DeleteMatching(L"C:\\App\\data", true, false, L"*.*", L""));
+  EXPECT_FALSE(m.files.Exists(L"C:\\App\\data"));
+  EXPECT_TRUE(m.files.Exists(letter));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_P(FileOps, UniRemoveFileHonoursProtectionAndPatterns) {
   EXPECT_TRUE(machine().Exists(P(L"log1.txt")));
   EXPECT_TRUE(layer().UniRemoveFile(P(L"*.tmp")));
   EXPECT_FALSE(machine().Exists(P(L"a.tmp")));
-  EXPECT_FALSE(machine().Exists(P(L"c.tmp.old")));          // the suffix may stand anywhere in the name
+  EXPECT_TRUE(machine().Exists(P(L"c.tmp.old")));           // the suffix ends the name
   EXPECT_EQ(ErrorNumberOf([&] { layer().UniRemoveFile(P(L"*.none")); }), kErrFileNotFound);
   EXPECT_EQ(ErrorNumberOf([&] { layer().UniRemoveFile(P(L"missing.txt")); }), kErrFileNotFound);
   layer().CreateFolderPath(P(L"folder"), false, 0, false);

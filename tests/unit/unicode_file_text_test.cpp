@@ -115,6 +115,11 @@ TEST_P(TextFiles, WholeFilesAndTheirContents) {
   EXPECT_TRUE(bom);
   machine().Put(P(L"zero.dat"), std::string("ab\0cd", 5));
   EXPECT_EQ(layer().GetContents(P(L"zero.dat"), cp, kCpDefault, bom), L"ab");
+  for (int mark : {kCpUtf8, kCpUtf16Le, kCpUtf16Be, kCpUtf32Le, kCpUtf32Be}) {
+    machine().Put(P(L"mark.dat"), ByteOrderMark(mark));  // a writer that stopped after the mark
+    EXPECT_EQ(layer().GetContents(P(L"mark.dat"), cp, kCpDefault, bom), L"") << mark;
+    EXPECT_EQ(cp, mark);
+  }
   try {
     layer().GetContents(P(L"missing.dat"), cp, kCpDefault, bom);
     FAIL() << "no error for a missing file";

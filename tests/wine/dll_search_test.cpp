@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"
 #include "support/held_file.h"
 
@@ -36,6 +37,27 @@ TEST(DllSearch, APlantedDllInTheCurrentDirectoryIsNotLoaded) {
   DeleteFileW(planted.c_str());
   RemoveDirectoryW(folder.c_str());
   if (!before) GTEST_SKIP() << "this Windows did not load it from the current directory to begin with";
+}
+
+// The system libraries the programs load at run time come from the system
+// folder: a DLL of the name beside the program or in the current directory is
+// never taken, even before the search is restricted.
+TEST(SystemLibrary, LoadsFromTheSystemFolderOnly) {
+  const std::wstring besideProgram = testing::NextToThisProgram(L"tovaksystemonly.dll");
+  ASSERT_TRUE(CopyFileW(testing::NextToThisProgram(L"tovak_planted_probe.dll").c_str(), besideProgram.c_str(), FALSE));
+  EXPECT_EQ(win32::SystemLibrary(L"tovaksystemonly.dll"), nullptr) << "a DLL beside the program was taken";
+  DeleteFileW(besideProgram.c_str());
+
+  HMODULE version = win32::SystemLibrary(L"version.dll");
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(win32::SystemLibrary(L"VERSION.DLL"), version) << "loaded once, whatever the case";
+  wchar_t path[MAX_PATH] = {}, system[MAX_PATH] = {};
+  ASSERT_NE(GetModuleFileNameW(version, path, MAX_PATH), 0u);
+  ASSERT_NE(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  EXPECT_EQ(_wcsnicmp(path, system, wcslen(system)), 0) << std::wstring(path).c_str();
+  using GetSizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+  EXPECT_NE(win32::SystemLibraryExport<GetSizeFn>(L"version.dll", "GetFileVersionInfoSizeW"), nullptr);
+  EXPECT_EQ(win32::SystemLibraryExport<GetSizeFn>(L"version.dll", "NoSuchExport"), nullptr);
 }
 
 }  // namespace

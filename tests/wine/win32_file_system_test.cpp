@@ -169,6 +169,20 @@ TEST_F(Win32FileSystemTest, PrefixedPathsOver260CharactersWorkForEveryOperation)
   EXPECT_FALSE(Exists(outer));
 }
 
+// The spellings the uninstaller's guard makes canonical: names end without
+// dots and blanks, and short names are long again.
+TEST_F(Win32FileSystemTest, FullPathDropsTrailingDotsAndLongPathUndoesShortNames) {
+  const std::wstring folder = Path(L"A Long Folder Name");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  std::wstring full, shortPath, longPath;
+  ASSERT_EQ(fs_.FullPath(folder + L". .", full), kOk);
+  EXPECT_EQ(full, folder);
+  ASSERT_EQ(fs_.ShortPath(folder, shortPath), kOk);
+  ASSERT_EQ(fs_.LongPath(shortPath, longPath), kOk);
+  EXPECT_EQ(_wcsicmp(longPath.c_str(), folder.c_str()), 0) << shortPath;
+  EXPECT_NE(fs_.LongPath(Path(L"missing"), longPath), kOk);
+}
+
 TEST_F(Win32FileSystemTest, UnprefixedPathOf300CharactersFails) {
   if (RunningUnderWine()) GTEST_SKIP() << "Wine 8 sets no MAX_PATH limit: both calls succeed there";
   const std::wstring outer = Path(std::wstring(100, L'p'));

@@ -131,6 +131,16 @@ TEST_F(Win32SystemTest, EnvironmentVariablesOfAnyLengthAreRead) {
     SetEnvironmentVariableW(name, nullptr);
 }
 
+// Folders without a CSIDL number come from their known-folder ids.
+TEST_F(Win32SystemTest, KnownFoldersWithoutACsidlHaveTheirPaths) {
+  const std::wstring downloads = Lower(system_.KnownFolder(KnownFolderId::Downloads));
+  ASSERT_GT(downloads.size(), 10u);
+  EXPECT_EQ(downloads.substr(downloads.size() - 10), L"\\downloads");
+  const std::wstring profile = Lower(system_.SpecialFolder(0x28));
+  const std::wstring profiles = Lower(system_.KnownFolder(KnownFolderId::UserProfiles));
+  EXPECT_EQ(profile.substr(0, profile.rfind(L'\\')), profiles);
+}
+
 TEST_F(Win32SystemTest, CommandLineNamesThisProgram) {
   EXPECT_NE(Lower(system_.CommandLine()).find(L"tovak_wine_tests"), std::wstring::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 
 #include "core/paths.h"
 #include "core/text_case.h"
@@ -48,6 +49,25 @@ std::wstring ShortNameOf(const std::wstring& name, int number) {
   return shortName;
 }
 
+// Win32 drops the dots and blanks that end a name of an unprefixed path.
+std::wstring WithoutTrailingDotsAndBlanks(const std::wstring& name) {
+  std::size_t end = name.find_last_not_of(L". ");
+  return end == std::wstring::npos ? std::wstring() : name.substr(0, end + 1);
+}
+
+// "\\localhost\C$\x" names the machine's own drive: "C:\x".
+std::wstring OwnAdminShareAsDrive(const std::wstring& path) {
+  if (path.compare(0, 2, L"\\\\") != 0) return path;
+  std::size_t server = path.find(L'\\', 2);
+  if (server == std::wstring::npos) return path;
+  const std::wstring name = ToUpper(path.substr(2, server - 2));
+  if (name != L"LOCALHOST" && name != L"127.0.0.1") return path;
+  std::size_t share = path.find(L'\\', server + 1);
+  const std::wstring shareName = path.substr(server + 1, share == std::wstring::npos ? std::wstring::npos : share - server - 1);
+  if (shareName.size() != 2 || shareName[1] != L'$' || !std::iswalpha(shareName[0])) return path;
+  return std::wstring(1, shareName[0]) + L":" + (share == std::wstring::npos ? L"" : path.substr(share));
+}
+
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { AddVolume(L"C:"); }
@@ -86,7 +106,8 @@ SysError MemoryFileSystem::Normalize(const std::wstring& path, std::wstring& out
       if (parts.size() > (unc ? 2u : 1u)) parts.pop_back();
       continue;
     }
-    parts.push_back(c);
+    const std::wstring name = WithoutTrailingDotsAndBlanks(c);
+    if (!name.empty()) parts.push_back(name);
   }
   out = unc ? L"\\\\" : L"";
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? L"\\" : L"") + parts[i];
@@ -123,7 +144,7 @@ SysError MemoryFileSystem::Resolve(const std::wstring& path, std::size_t limit, 
     Normalize(path, full);
   }
   out.trailingBackslash = !full.empty() && full.back() == L'\\';
-  full = Redirect(LongNames(StripTrailingBackslash(full)));
+  full = ThroughJunctions(Redirect(LongNames(OwnAdminShareAsDrive(StripTrailingBackslash(full)))));
   bool unc = full.compare(0, 2, L"\\\\") == 0;
   std::vector<std::wstring> parts = SplitComponents(unc ? full.substr(2) : full);
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -234,6 +255,37 @@ void MemoryFileSystem::AddFile(const std::wstring& path, const std::string& cont
   node.attributes = attributes ? attributes : kAttrNormal;
   node.data = std::make_shared<std::string>(content);
   nodes_[r.key] = node;
+}
+
+void MemoryFileSystem::AddJunction(const std::wstring& link, const std::wstring& target) {
+  Resolved r;
+  if (Resolve(AddLongPathPrefix(link), kMaxPath, r) != kOk) return;
+  AddFolder(ParentKey(r.display));
+  Node node;
+  node.path = r.display;
+  node.folder = true;
+  node.attributes = kAttrDirectory | kAttrReparsePoint;
+  nodes_[r.key] = node;
+  junctions_[r.key] = StripTrailingBackslash(target);
+}
+
+// A path below a junction reaches the junction's target.
+std::wstring MemoryFileSystem::ThroughJunctions(const std::wstring& path) const {
+  std::wstring through = path;
+  for (int hops = 0; hops < 32; ++hops) {
+    const std::wstring key = ToUpper(through);
+    auto link = std::find_if(junctions_.begin(), junctions_.end(), [&](const auto& j) {
+      return key.size() > j.first.size() && key.compare(0, j.first.size(), j.first) == 0 && key[j.first.size()] == L'\\';
+    });
+    if (link == junctions_.end()) break;
+    through = link->second + through.substr(link->first.size());
+  }
+  return through;
+}
+
+std::wstring MemoryFileSystem::ListedKey(const std::wstring& key) const {
+  auto link = junctions_.find(key);
+  return link == junctions_.end() ? key : ToUpper(ThroughJunctions(link->second));
 }
 
 void MemoryFileSystem::SetVersion(const std::wstring& path, const FixedVersionInfo& version) {

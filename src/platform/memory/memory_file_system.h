@@ -1,7 +1,9 @@
 // An in-memory file system that behaves like the Win32 one where the file
 // layer and the engine depend on it: drives and UNC shares, case-insensitive
-// names, attributes, the 260-character limit of unprefixed paths and the
-// literal handling of "\\?\" paths, sharing and files held by other
+// names, attributes, the 260-character limit of unprefixed paths, the
+// cleaning of unprefixed ones ("." and ".." steps, trailing dots and blanks
+// of a name) and the literal handling of "\\?\" paths, the administrative
+// shares of the machine itself ("\\localhost\C$"), short names, junctions, sharing and files held by other
 // processes, running programs, a disk that fills up, WOW64 redirection of
 // System32, and errors injected at a chosen operation. Every call is recorded
 // with the paths exactly as passed, so tests can check what was asked.
@@ -21,7 +23,7 @@ namespace tovak::platform {
 enum class FsOp {
   GetAttributes, SetAttributes, Open, Read, Write, Seek, Copy, Move, Delete,
   CreateFolder, RemoveFolder, FindFiles, ShellMove, SetEmptyAccessList, FullPath, DiskSpace, ShortPath,
-  CreateProtectedFolder, ProtectFile
+  CreateProtectedFolder, ProtectFile, LongPath
 };
 
 struct FsCall {
@@ -44,6 +46,9 @@ class MemoryFileSystem final : public FileSystem {
   void AddVolume(const std::wstring& root);  // "D:" or "\\server\share"
   void AddFolder(const std::wstring& path);  // with every missing parent
   void AddFile(const std::wstring& path, const std::string& content, uint32_t attributes = kAttrArchive);
+  // A junction: a folder (a reparse point) through which paths reach the
+  // existing folder `target`. Removing it removes the link only.
+  void AddJunction(const std::wstring& link, const std::wstring& target);
   void SetVersion(const std::wstring& path, const FixedVersionInfo& version);
   bool Exists(const std::wstring& path) const;
   bool IsFolder(const std::wstring& path) const;
@@ -111,9 +116,12 @@ class MemoryFileSystem final : public FileSystem {
   // folder, and three letters of its extension. Paths may use the short names
   // handed out.
   SysError ShortPath(const std::wstring& path, std::wstring& out) override;
+  // Short names handed out by ShortPath in their long form; the path must exist.
+  SysError LongPath(const std::wstring& path, std::wstring& out) override;
   SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
   bool IsProtectedFolder(const std::wstring& path) override;
-  // A file is protected only when SetProtection gave it AdminsSystemFullUsersRead.
+  // A file is protected only when SetProtection or ProtectFile gave it a kind
+  // that only Administrators and SYSTEM may write.
   bool IsProtectedFile(const std::wstring& path) override;
   // Setup's records: the file keeps the kind, as Protection() reports it.
   SysError ProtectFile(const std::wstring& path, ProtectedAccess kind) override;
@@ -171,6 +179,8 @@ class MemoryFileSystem final : public FileSystem {
   SysError MakeFolder(const std::wstring& path, std::optional<ProtectedAccess> kind, bool inherit);
   std::wstring Unredirected(const std::wstring& path) const;
   std::wstring LongNames(const std::wstring& path) const;
+  std::wstring ThroughJunctions(const std::wstring& path) const;
+  std::wstring ListedKey(const std::wstring& key) const;  // a junction's target, else the key
   std::wstring ShortNameIn(const std::wstring& folderKey, const std::wstring& name);
 
   std::map<std::wstring, Node> nodes_;
@@ -182,6 +192,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<PendingRename> pendingRenames_;
   std::map<std::wstring, std::wstring> shortNames_;    // upper-case long path -> short name
   std::map<std::wstring, std::wstring> shortAliases_;  // upper-case path by short name -> long name
+  std::map<std::wstring, std::wstring> junctions_;     // upper-case link -> target as given
   int64_t freeSpace_ = INT64_MAX;
   int64_t copyShortfall_ = 0;
   bool wow64_ = false;

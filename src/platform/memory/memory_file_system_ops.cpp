@@ -29,6 +29,12 @@ bool WildcardMatch(const std::wstring& name, const std::wstring& pattern) {
   return p == pattern.size();
 }
 
+// Owned by Administrators and writable by nobody else; a kind that lets its
+// owner write leaves that user able to change it.
+bool AdminsOnlyWrite(const std::optional<ProtectedAccess>& kind) {
+  return kind == ProtectedAccess::AdminsSystemFullUsersRead || kind == ProtectedAccess::AdminsSystemOnly;
+}
+
 }  // namespace
 
 SysError MemoryFileSystem::GetAttributes(const std::wstring& path, FileAttributeData& out) {
@@ -262,6 +268,18 @@ SysError MemoryFileSystem::CreateFolder(const std::wstring& path) {
   return MakeFolder(path, std::nullopt, true);
 }
 
+SysError MemoryFileSystem::LongPath(const std::wstring& path, std::wstring& out) {
+  out.clear();
+  Record(FsOp::LongPath, path);
+  if (SysError e = Injected(FsOp::LongPath, path)) return e;
+  Resolved r;
+  if (SysError e = Resolve(path, kMaxPath, r)) return e;
+  if (!Find(r.key)) return MissingError(r.key);
+  const std::wstring given = LongNames(Unredirected(path));
+  out = HasLongPathPrefix(path) ? AddLongPathPrefix(given) : given;
+  return kOk;
+}
+
 SysError MemoryFileSystem::CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) {
   Record(FsOp::CreateProtectedFolder, path, std::wstring(), static_cast<uint32_t>(kind));
   if (SysError e = Injected(FsOp::CreateProtectedFolder, path)) return e;
@@ -272,15 +290,14 @@ bool MemoryFileSystem::IsProtectedFolder(const std::wstring& path) {
   Resolved r;
   if (Resolve(path, kMaxPath, r) != kOk) return false;
   const Node* n = Find(r.key);
-  // A folder made only for its owner leaves that user able to write.
-  return n && n->folder && n->protection == ProtectedAccess::AdminsSystemFullUsersRead;
+  return n && n->folder && AdminsOnlyWrite(n->protection);
 }
 
 bool MemoryFileSystem::IsProtectedFile(const std::wstring& path) {
   Resolved r;
   if (Resolve(path, kMaxPath, r) != kOk) return false;
   const Node* n = Find(r.key);
-  return n && !n->folder && n->protection == ProtectedAccess::AdminsSystemFullUsersRead;
+  return n && !n->folder && AdminsOnlyWrite(n->protection);
 }
 
 SysError MemoryFileSystem::ProtectFile(const std::wstring& path, ProtectedAccess kind) {
@@ -319,6 +336,7 @@ SysError MemoryFileSystem::RemoveFolder(const std::wstring& path) {
   if (VolumeOf(r.key) == r.key || (n->attributes & kAttrReadOnly)) return kErrorAccessDenied;
   if (HasChildren(r.key)) return kErrorDirNotEmpty;
   nodes_.erase(r.key);
+  junctions_.erase(r.key);  // the link goes, never what it leads to
   return kOk;
 }
 
@@ -337,9 +355,10 @@ SysError MemoryFileSystem::FindFiles(const std::wstring& pattern, std::vector<Fi
     for (const wchar_t* dot : {L".", L".."})
       if (WildcardMatch(dot, parts.name)) out.push_back({dot, kAttrDirectory, 0});
   }
-  for (auto it = nodes_.lower_bound(folder.key + L"\\"); it != nodes_.end(); ++it) {
-    if (it->first.compare(0, folder.key.size() + 1, folder.key + L"\\") != 0) break;
-    if (ParentKey(it->first) != folder.key) continue;
+  const std::wstring listed = ListedKey(folder.key);
+  for (auto it = nodes_.lower_bound(listed + L"\\"); it != nodes_.end(); ++it) {
+    if (it->first.compare(0, listed.size() + 1, listed + L"\\") != 0) break;
+    if (ParentKey(it->first) != listed) continue;
     std::wstring name = SplitFolderAndName(it->second.path).name;
     if (!WildcardMatch(name, parts.name)) continue;
     out.push_back({name, it->second.attributes,

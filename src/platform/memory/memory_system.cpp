@@ -123,6 +123,11 @@ bool MemorySystem::ReadOwnResource(const std::wstring& type, uint16_t id, std::s
   return true;
 }
 
+std::wstring MemorySystem::KnownFolder(KnownFolderId id) {
+  auto found = knownFolders_.find(id);
+  return found == knownFolders_.end() ? std::wstring() : found->second;
+}
+
 std::wstring MemorySystem::SpecialFolder(int csidl) {
   auto set = specialFolders_.find(csidl);
   if (set != specialFolders_.end()) return set->second;

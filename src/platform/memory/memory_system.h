@@ -44,6 +44,8 @@ class MemorySystem final : public System {
   void SetLanguageId(int id) { languageId_ = id; }
   void SetAdministrator(bool member, int elevation) { administrator_ = member, elevation_ = elevation; }
   void SetSpecialFolder(int csidl, const std::wstring& path) { specialFolders_[csidl] = path; }
+  // Those of Windows 10 for the user "user" by default; empty: unknown (before Vista).
+  void SetKnownFolder(KnownFolderId id, const std::wstring& path) { knownFolders_[id] = path; }
   // What GetWindowsDirectoryW and GetSystemDirectoryW give; empty: their failure.
   void SetWindowsDirectories(const std::wstring& windows, const std::wstring& system) {
     windowsDirectory_ = windows, systemDirectory_ = system;
@@ -101,6 +103,7 @@ class MemorySystem final : public System {
   bool IsAdministratorsMember() override { return administrator_; }
   int TokenElevation() override { return elevation_; }
   std::wstring SpecialFolder(int csidl) override;
+  std::wstring KnownFolder(KnownFolderId id) override;
   std::wstring WindowsDirectory() override { return windowsDirectory_; }
   std::wstring SystemDirectory() override { return systemDirectory_; }
   LocalTime LocalNow() override { return localNow_; }
@@ -187,6 +190,17 @@ class MemorySystem final : public System {
   bool administrator_ = true;
   int elevation_ = 1;
   std::map<int, std::wstring> specialFolders_;
+  std::map<KnownFolderId, std::wstring> knownFolders_ = {
+      {KnownFolderId::Downloads, L"C:\\Users\\user\\Downloads"},
+      {KnownFolderId::SavedGames, L"C:\\Users\\user\\Saved Games"},
+      {KnownFolderId::Contacts, L"C:\\Users\\user\\Contacts"},
+      {KnownFolderId::Links, L"C:\\Users\\user\\Links"},
+      {KnownFolderId::Searches, L"C:\\Users\\user\\Searches"},
+      {KnownFolderId::UserProfiles, L"C:\\Users"},
+      {KnownFolderId::Public, L"C:\\Users\\Public"},
+      {KnownFolderId::PublicDownloads, L"C:\\Users\\Public\\Downloads"},
+      {KnownFolderId::LocalAppDataLow, L"C:\\Users\\user\\AppData\\LocalLow"},
+  };
   std::wstring windowsDirectory_ = L"C:\\Windows", systemDirectory_ = L"C:\\Windows\\system32";
   LocalTime localNow_{2024, 3, 14, 9, 26, 53};
   std::vector<StartedProgram> started_;

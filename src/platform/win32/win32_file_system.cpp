@@ -1,6 +1,7 @@
 #include "platform/win32/win32_file_system.h"
 
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/version_resource.h"
 #include "platform/win32/win32_api.h"
 
 #include <aclapi.h>
@@ -147,14 +148,10 @@ SysError Win32FileSystem::SetEmptyAccessList(const std::wstring& path, uint32_t 
 }
 
 bool Win32FileSystem::ReadFixedVersion(const std::wstring& path, FixedVersionInfo& out) {
-  DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return false;
-  std::vector<unsigned char> block(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return false;
-  void* value = nullptr;
+  const std::vector<unsigned char> block = win32::ReadVersionBlock(path);
   UINT length = 0;
-  if (!VerQueryValueW(block.data(), L"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO)) return false;
+  const void* value = win32::QueryVersionValue(block, L"\\", length);
+  if (!value || length < sizeof(VS_FIXEDFILEINFO)) return false;
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
   out.fileVersionMS = fixed->dwFileVersionMS;
   out.fileVersionLS = fixed->dwFileVersionLS;
@@ -173,6 +170,19 @@ SysError Win32FileSystem::FullPath(const std::wstring& path, std::wstring& out) 
   while (length > buffer.size()) {
     buffer.resize(length);
     length = GetFullPathNameW(path.c_str(), length, &buffer[0], nullptr);
+  }
+  if (length == 0) return GetLastError();
+  buffer.resize(length);
+  out = buffer;
+  return kOk;
+}
+
+SysError Win32FileSystem::LongPath(const std::wstring& path, std::wstring& out) {
+  std::wstring buffer;
+  DWORD length = GetLongPathNameW(path.c_str(), nullptr, 0);
+  while (length > buffer.size()) {
+    buffer.resize(length);
+    length = GetLongPathNameW(path.c_str(), &buffer[0], length);
   }
   if (length == 0) return GetLastError();
   buffer.resize(length);

@@ -30,6 +30,7 @@ class Win32FileSystem final : public FileSystem {
   SysError FullPath(const std::wstring& path, std::wstring& out) override;
   SysError DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) override;
   SysError ShortPath(const std::wstring& path, std::wstring& out) override;
+  SysError LongPath(const std::wstring& path, std::wstring& out) override;
   SysError CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) override;
   bool IsProtectedFolder(const std::wstring& path) override;
   bool IsProtectedFile(const std::wstring& path) override;

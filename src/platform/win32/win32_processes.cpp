@@ -4,7 +4,7 @@
 #include <restartmanager.h>
 #include <tlhelp32.h>
 
-#include "platform/win32/system_export.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 
 namespace tovak::platform {
@@ -54,16 +54,9 @@ std::wstring FirstModulePath(const PROCESSENTRY32W& entry) {
 
 }  // namespace
 
-Win32Processes::Win32Processes() {
-  wchar_t system[MAX_PATH] = {};
-  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-  if (length > 0 && length < MAX_PATH)
-    restartManager_ = LoadLibraryW((std::wstring(system) + L"\\rstrtmgr.dll").c_str());
-}
+Win32Processes::Win32Processes() : restartManager_(win32::SystemLibrary(L"rstrtmgr.dll")) {}
 
-Win32Processes::~Win32Processes() {
-  if (restartManager_) FreeLibrary(restartManager_);
-}
+Win32Processes::~Win32Processes() = default;
 
 bool Win32Processes::Snapshot(bool fullPaths, std::vector<ProcessEntry>& out) {
   out.clear();

@@ -26,7 +26,7 @@ class Win32Processes final : public Processes {
   SysError RmEndSession(uint32_t session) override;
 
  private:
-  HMODULE restartManager_ = nullptr;
+  HMODULE restartManager_ = nullptr;  // kept loaded by SystemLibrary
 };
 
 }  // namespace tovak::platform

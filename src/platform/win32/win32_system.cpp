@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "platform/win32/system_export.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
 
@@ -239,6 +239,35 @@ std::wstring Win32System::SpecialFolder(int csidl) {
 
 namespace {
 
+using GetKnownFolderPathFn = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, PWSTR*);
+
+// The FOLDERID values of KnownFolders.h, in the order of KnownFolderId.
+const GUID kKnownFolderIds[] = {
+    {0x374DE290, 0x123F, 0x4565, {0x91, 0x64, 0x39, 0xC4, 0x92, 0x5E, 0x46, 0x7B}},  // Downloads
+    {0x4C5C32FF, 0xBB9D, 0x43B0, {0xB5, 0xB4, 0x2D, 0x72, 0xE5, 0x4E, 0xAA, 0xA4}},  // SavedGames
+    {0x56784854, 0xC6CB, 0x462B, {0x81, 0x69, 0x88, 0xE3, 0x50, 0xAC, 0xB8, 0x82}},  // Contacts
+    {0xBFB9D5E0, 0xC6A9, 0x404C, {0xB2, 0xB2, 0xAE, 0x6D, 0xB6, 0xAF, 0x49, 0x68}},  // Links
+    {0x7D1D3A04, 0xDEBB, 0x4115, {0x95, 0xCF, 0x2F, 0x29, 0xDA, 0x29, 0x20, 0xDA}},  // SavedSearches
+    {0x0762D272, 0xC50A, 0x4BB0, {0xA3, 0x82, 0x69, 0x7D, 0xCD, 0x72, 0x9B, 0x80}},  // UserProfiles
+    {0xDFDF76A2, 0xC82A, 0x4D63, {0x90, 0x6A, 0x56, 0x44, 0xAC, 0x45, 0x73, 0x85}},  // Public
+    {0x3D644C9B, 0x1FB8, 0x4F30, {0x9B, 0x45, 0xF6, 0x70, 0x23, 0x5F, 0x79, 0xC0}},  // PublicDownloads
+    {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}},  // LocalAppDataLow
+};
+
+}  // namespace
+
+std::wstring Win32System::KnownFolder(KnownFolderId id) {
+  static const auto getPath = SystemExport<GetKnownFolderPathFn>(L"shell32.dll", "SHGetKnownFolderPath");
+  PWSTR path = nullptr;  // freed even after a failure, as the shell asks
+  const bool found = getPath && SUCCEEDED(getPath(kKnownFolderIds[static_cast<int>(id)], 0, nullptr, &path)) && path;
+  std::wstring folder = found ? path : L"";
+  CoTaskMemFree(path);
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+namespace {
+
 // CreateProcessW with the window shown as asked; the process handle is kept.
 SysError Launch(const std::wstring& program, const std::wstring& arguments, WORD show,
                 win32::UniqueKernelHandle& processHandle) {
@@ -326,15 +355,7 @@ namespace {
 
 // System Restore's client library, loaded from the system folder the first
 // time a restore point is asked for; null where Windows has none.
-HMODULE RestoreClient() {
-  static HMODULE module = [] {
-    wchar_t folder[MAX_PATH] = {};
-    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return HMODULE{};
-    return LoadLibraryW((std::wstring(folder) + L"\\srclient.dll").c_str());
-  }();
-  return module;
-}
+HMODULE RestoreClient() { return win32::SystemLibrary(L"srclient.dll"); }
 
 // The structures of SRSetRestorePointW (srrestoreptapi.h), packed as the API has them.
 #pragma pack(push, 1)

@@ -27,6 +27,7 @@ class Win32System final : public System {
   bool IsAdministratorsMember() override;
   int TokenElevation() override;
   std::wstring SpecialFolder(int csidl) override;
+  std::wstring KnownFolder(KnownFolderId id) override;
   std::wstring WindowsDirectory() override;
   std::wstring SystemDirectory() override;
   LocalTime LocalNow() override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/system_export.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_registry.h"
 
@@ -21,6 +22,22 @@ namespace {
 
 using CreateProcessWithTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
                                                LPSTARTUPINFOW, LPPROCESS_INFORMATION);
+// netapi32, secur32 and userenv are not Known DLLs: they come from the system folder.
+using NetUserGetInfoFn = NET_API_STATUS(WINAPI*)(LPCWSTR, LPCWSTR, DWORD, LPBYTE*);
+using NetApiBufferFreeFn = NET_API_STATUS(WINAPI*)(LPVOID);
+using GetUserNameExFn = BOOLEAN(WINAPI*)(EXTENDED_NAME_FORMAT, LPWSTR, PULONG);
+using ExpandForUserFn = BOOL(WINAPI*)(HANDLE, LPCWSTR, LPWSTR, DWORD);
+using LoadUserProfileFn = BOOL(WINAPI*)(HANDLE, LPPROFILEINFOW);
+using UnloadUserProfileFn = BOOL(WINAPI*)(HANDLE, HANDLE);
+
+template <typename Function>
+Function NetApi(const char* name) {
+  return win32::SystemLibraryExport<Function>(L"netapi32.dll", name);
+}
+template <typename Function>
+Function UserEnvironment(const char* name) {
+  return win32::SystemLibraryExport<Function>(L"userenv.dll", name);
+}
 
 HANDLE AsHandle(uint64_t handle) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)); }
 uint64_t FromHandle(HANDLE handle) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)); }
@@ -107,21 +124,25 @@ bool Win32UserAccounts::ConsoleUserName(std::wstring& name) {
 
 SysError Win32UserAccounts::UserPrivilege(const std::wstring& server, const std::wstring& user,
                                           uint32_t& privilege) {
+  auto getInfo = NetApi<NetUserGetInfoFn>("NetUserGetInfo");
+  auto freeBuffer = NetApi<NetApiBufferFreeFn>("NetApiBufferFree");
+  if (!getInfo || !freeBuffer) return ERROR_CALL_NOT_IMPLEMENTED;
   LPBYTE buffer = nullptr;
-  const NET_API_STATUS status =
-      NetUserGetInfo(server.empty() ? nullptr : server.c_str(), user.c_str(), 2, &buffer);
+  const NET_API_STATUS status = getInfo(server.empty() ? nullptr : server.c_str(), user.c_str(), 2, &buffer);
   if (status != NERR_Success) return static_cast<SysError>(status);
   privilege = reinterpret_cast<USER_INFO_2*>(buffer)->usri2_priv;
-  NetApiBufferFree(buffer);
+  freeBuffer(buffer);
   return kOk;
 }
 
 bool Win32UserAccounts::SamCompatibleName(std::wstring& name) {
+  auto getUserName = win32::SystemLibraryExport<GetUserNameExFn>(L"secur32.dll", "GetUserNameExW");
+  if (!getUserName) return false;
   ULONG size = 0;
-  GetUserNameExW(NameSamCompatible, nullptr, &size);
+  getUserName(NameSamCompatible, nullptr, &size);
   if (size == 0) return false;
   std::wstring buffer(size, L'\0');
-  if (!GetUserNameExW(NameSamCompatible, &buffer[0], &size)) return false;
+  if (!getUserName(NameSamCompatible, &buffer[0], &size)) return false;
   name = buffer.substr(0, size);
   return true;
 }
@@ -174,27 +195,29 @@ SysError Win32UserAccounts::Impersonate(TokenHandle token) {
 SysError Win32UserAccounts::Revert() { return RevertToSelf() ? kOk : GetLastError(); }
 
 bool Win32UserAccounts::ExpandForUser(TokenHandle token, const std::wstring& text, std::wstring& expanded) {
+  auto expand = UserEnvironment<ExpandForUserFn>("ExpandEnvironmentStringsForUserW");
   std::wstring buffer(32768, L'\0');
-  if (!ExpandEnvironmentStringsForUserW(AsHandle(token), text.c_str(), &buffer[0],
-                                        static_cast<DWORD>(buffer.size())))
-    return false;
+  if (!expand || !expand(AsHandle(token), text.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()))) return false;
   expanded = buffer.c_str();
   return true;
 }
 
 SysError Win32UserAccounts::LoadProfile(TokenHandle token, const std::wstring& userName, ProfileHandle& profile) {
+  auto load = UserEnvironment<LoadUserProfileFn>("LoadUserProfileW");
+  if (!load) return ERROR_CALL_NOT_IMPLEMENTED;
   std::wstring name = userName;
   PROFILEINFOW info{};
   info.dwSize = sizeof info;
   info.dwFlags = PI_NOUI;
   info.lpUserName = &name[0];
-  if (!LoadUserProfileW(AsHandle(token), &info)) return GetLastError();
+  if (!load(AsHandle(token), &info)) return GetLastError();
   profile = FromHandle(info.hProfile);
   return kOk;
 }
 
 void Win32UserAccounts::UnloadProfile(TokenHandle token, ProfileHandle profile) {
-  UnloadUserProfile(AsHandle(token), AsHandle(profile));
+  if (auto unload = UserEnvironment<UnloadUserProfileFn>("UnloadUserProfile"))
+    unload(AsHandle(token), AsHandle(profile));
 }
 
 SysError Win32UserAccounts::UseImpersonatedUserHive() {
