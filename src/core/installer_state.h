@@ -113,6 +113,9 @@ struct InstallerState {
   int DepPolicy = 2;              // 0 off or opt-in, 1 always on or opt-out, 2 unknown
   int DepPolicyValue = -1;        // GetSystemDEPPolicy as it answered; -1 when it could not be asked
   std::wstring LogPath;           // the installation log, once it exists
+  // What start-up did or refused before any log existed; the log writes these
+  // as events right after its header.
+  std::vector<std::wstring> StartupNotes;
   bool ShowLogAtEnd = false;      // the log is to be shown when Setup ends
   // The levels of the install folder that Setup created for this install, deepest first.
   std::vector<std::wstring> InstallFolderCreatedLevels;

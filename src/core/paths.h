@@ -14,6 +14,11 @@ bool HasLongPathPrefix(const std::wstring& path);
 // The path without its long-path prefix ("\\?\UNC\s\x" gives "\\s\x").
 std::wstring RemoveLongPathPrefix(const std::wstring& path);
 
+// A full path of something below a drive root or a share ("C:\\x",
+// "\\\\server\\share\\x", also behind the long-path prefix), with no empty,
+// "." or ".." step; either slash separates, as Windows reads them.
+bool IsFullPathBelowRoot(const std::wstring& path);
+
 std::wstring EnsureTrailingBackslash(const std::wstring& path);
 std::wstring StripTrailingBackslash(const std::wstring& path);  // one backslash at most
 std::wstring CutAtNul(const std::wstring& text);

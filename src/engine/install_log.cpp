@@ -101,6 +101,8 @@ void InstallLog::WriteLogHeader(int mode) {
   if (!IsOpen()) return;
   for (const std::wstring& line : LogHeaderLines(state_, MeasureHeaderFacts(), mode)) WriteLogLine(line);
   for (CustomPrerequisite& prerequisite : state_.CustomPrerequisites) prerequisite.checkLogText.clear();
+  for (const std::wstring& note : state_.StartupNotes) WriteEvent(note);
+  state_.StartupNotes.clear();
 }
 
 LogHeaderFacts InstallLog::MeasureHeaderFacts() {

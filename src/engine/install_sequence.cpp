@@ -185,14 +185,17 @@ void InstallSequence::FinalizeRestorePoint() {
 // ---- the uninstaller and Setup's own copy ----
 
 // The uninstaller goes to a folder of this run below the temp folder, under a
-// name nobody can prepare in advance and that only this user, Administrators
-// and SYSTEM may write; the file phase installs it from there.
+// name nobody can prepare in advance and that only Administrators, SYSTEM
+// and (when Setup is not elevated) this user may write; the file phase
+// installs it from there.
 // A folder package may bring its own uninstaller beside Setup (a test
 // package); a single Setup.exe always uses the one it carries.
 void InstallSequence::PrepareUninstaller() {
   if (state_.UNINSTALLSUPPORT != 1 || state_.UninstallerName.empty()) return;
   UnicodeFile& files = machine_.startup.files;
-  if (runFolder_.empty()) runFolder_ = CreateRunFolder(machine_.startup.fileSystem, state_.TempFolder, L"TovakSetup-");
+  if (runFolder_.empty())
+    runFolder_ = CreateRunFolder(machine_.startup.fileSystem, state_.TempFolder, L"TovakSetup-",
+                                 RunFolderAccess(machine_.startup.system, machine_.startup.os.IsNt()));
   const std::wstring copy = UninstallerCopy();
   if (!copy.empty()) {
     files.SetAttributes(copy, 0);

@@ -162,8 +162,12 @@ void SetupStartup::RecoverFailedUpgrade() {
   const std::wstring folder = machine_.system.TempFolder() + L"\\TovakUpgradeTemp";
   if (!machine_.files.FolderExists(folder)) return;
   if (RunsElevated(machine_.system, machine_.os.IsNt()) &&
-      (!machine_.fileSystem.IsProtectedFolder(folder) || !machine_.fileSystem.IsProtectedFile(folder + L"\\upgfilelist.dat")))
+      (!machine_.fileSystem.IsProtectedFolder(folder) ||
+       !machine_.fileSystem.IsProtectedFile(folder + L"\\upgfilelist.dat"))) {
+    state_.StartupNotes.push_back(L"Note: Ignored the upgrade data left at " + folder +
+                                  L" because users who are not administrators can change it.");
     return;
+  }
   std::wstring firstLine;
   try {
     int codePage = kCpDefault;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
 #include <iterator>
 
 #include "core/paths.h"
@@ -29,28 +28,6 @@ std::wstring Plain(const std::wstring& path) {
   std::replace(p.begin(), p.end(), L'/', L'\\');
   while (p.size() > 1 && p.back() == L'\\') p.pop_back();
   return p;
-}
-
-std::vector<std::wstring> Components(const std::wstring& path) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = path.find(L'\\', start);
-    parts.push_back(path.substr(start, end == npos ? npos : end - start));
-    if (end == npos) return parts;
-    start = end + 1;
-  }
-}
-
-// A full path below a drive root or a share, without "." or ".." steps.
-bool IsFullPathBelowRoot(const std::wstring& path) {
-  bool unc = path.rfind(L"\\\\", 0) == 0;
-  bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\' && std::iswalpha(path[0]);
-  if (!unc && !drive) return false;
-  std::vector<std::wstring> parts = Components(unc ? path.substr(2) : path);
-  for (const std::wstring& part : parts)
-    if (part.empty() || part == L"." || part == L"..") return false;
-  return parts.size() > (unc ? 2u : 1u);
 }
 
 std::vector<std::wstring> ProtectedFolders(const UninstallRunState& s) {

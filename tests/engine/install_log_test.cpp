@@ -222,6 +222,24 @@ Physical memory free: 5G
 3/14/2024 9:26:53 AM - BEGIN Program Installation
 )";
 
+// What start-up noted before the log existed follows the header once.
+TEST_F(InstallLogTest, StartupNotesFollowTheHeaderOnce) {
+  state.StartupNotes = {L"Note: first", L"Note: second"};
+  InstallLog log(state, machine);
+  log.CreateLog();
+  log.WriteLogHeader(0);
+  log.WriteLogHeader(0);
+  log.CloseLog();
+  const std::vector<std::wstring> lines = Lines(state.LogPath);
+  const auto first = std::find(lines.begin(), lines.end(), L" - Note: first");
+  ASSERT_NE(first, lines.end());
+  ASSERT_NE(first + 1, lines.end());
+  EXPECT_EQ(*(first + 1), L" - Note: second");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), L" - Note: first"), 1);
+  EXPECT_NE(std::find(lines.begin(), first, L"**PROGRAM INSTALLATION**"), first);
+  EXPECT_TRUE(state.StartupNotes.empty());
+}
+
 TEST_F(InstallLogTest, TypicalInstallHeader) {
   InstallLog log(state, machine);
   log.CreateLog();

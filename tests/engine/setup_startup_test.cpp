@@ -179,8 +179,13 @@ TEST_F(SetupStartupTest, AFailedUpgradeOfThisProgramIsReportedAndAnotherLeftAlon
   Switches(L"/SILENT");
   EXPECT_NO_THROW(Startup().Load());
   m.files.AddFile(folder + L"\\upgfilelist.dat", " Demo 1.0 \r\n1|C:\\x.dat\r\n");
-  // An elevated Setup takes only a store that no one else could have written.
+  // An elevated Setup takes only a store that no one else could have written,
+  // and says so in the log.
+  state.StartupNotes.clear();
   EXPECT_NO_THROW(Startup().Load());
+  ASSERT_EQ(state.StartupNotes.size(), 1u);
+  EXPECT_EQ(state.StartupNotes[0], L"Note: Ignored the upgrade data left at " + folder +
+                                       L" because users who are not administrators can change it.");
   m.files.SetProtection(folder, platform::ProtectedAccess::AdminsSystemOnly);
   EXPECT_NO_THROW(Startup().Load());  // its list still a user's
   m.files.SetProtection(folder + L"\\upgfilelist.dat", platform::ProtectedAccess::AdminsSystemOnly);

@@ -42,7 +42,8 @@ TEST_F(UnattendedInstallTest, ASilentInstallPutsEveryFileInPlaceAndKeepsItsLog) 
   EXPECT_EQ(m.files.Content(program + L"\\" + state.UninstallerName), "MZ uninstaller");
   EXPECT_EQ(TempLeftovers(), 0u) << "the run folder and the uninstaller's copy are gone";
   // The uninstaller's copy was written into a folder of the run that only
-  // this user, Administrators and SYSTEM may write, below the temp folder.
+  // Administrators and SYSTEM may write (Setup runs elevated here), below
+  // the temp folder.
   const std::wstring uninstallerSource = state.InstallFileItems.front().SourcePath;
   const std::wstring runFolder = uninstallerSource.substr(0, uninstallerSource.rfind(L'\\'));
   EXPECT_EQ(runFolder.rfind(std::wstring(kTemp) + L"\\TovakSetup-", 0), 0u) << runFolder;
@@ -50,7 +51,7 @@ TEST_F(UnattendedInstallTest, ASilentInstallPutsEveryFileInPlaceAndKeepsItsLog) 
   const auto& calls = m.files.Calls();
   EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const platform::FsCall& call) {
     return call.op == platform::FsOp::CreateProtectedFolder && call.path.find(runFolder) != std::wstring::npos &&
-           call.flags == static_cast<uint32_t>(platform::ProtectedAccess::OwnerAdminsSystemOnly);
+           call.flags == static_cast<uint32_t>(platform::ProtectedAccess::AdminsSystemOnly);
   }));
 
   const std::wstring log = KeptLog();

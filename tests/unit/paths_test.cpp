@@ -24,6 +24,21 @@ TEST(Paths, LongPathPrefix) {
   EXPECT_EQ(RemoveLongPathPrefix(L"\\\\?\\C:\\x"), L"C:\\x");
 }
 
+TEST(Paths, FullPathBelowRoot) {
+  const struct {
+    const wchar_t* path;
+    bool full;
+  } cases[] = {
+      {L"C:\\a\\b.txt", true},       {L"c:/a/b.txt", true},           {L"\\\\s\\share\\x", true},
+      {L"\\\\?\\C:\\a", true},         {L"\\\\?\\UNC\\s\\share\\x", true}, {L"C:\\", false},
+      {L"C:", false},                {L"C:a", false},                 {L"\\a\\b", false},
+      {L"a\\b", false},              {L"\\\\s\\share", false},       {L"C:\\a\\..\\b", false},
+      {L"C:\\a/../b", false},        {L"C:\\a\\.\\b", false},         {L"C:\\a\\\\b", false},
+      {L"C:\\a\\", false},           {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFullPathBelowRoot(c.path), c.full) << std::wstring(c.path);
+}
+
 TEST(Paths, SmallHelpers) {
   EXPECT_EQ(SplitAtLast(L"C:\\a\\b\\f.txt", L'\\'), L"C:\\a\\b|f.txt");
   EXPECT_EQ(SplitAtLast(L"C:\\a\\", L'\\'), L"C:\\a|");
