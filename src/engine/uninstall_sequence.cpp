@@ -21,6 +21,7 @@
 
 namespace tovak {
 
+const wchar_t kBackupsKeptFileName[] = L"TovakBackupsKept.txt";
 const wchar_t kBackupsKeptText[] =
     L"Some files that the installation had replaced could not be put back. Their original copies are kept in:";
 
@@ -254,13 +255,27 @@ void UninstallSequence::RestoreBackups(UninstallerState& state) {
 // definition file that names their folders stays beside them: nothing of
 // them is offered or removed with the remaining files. The user learns where
 // they are.
+// In auto mode nobody reads a notice: the text goes into a file beside them,
+// which stays with them.
 void UninstallSequence::KeepBackups(UninstallerState& state) {
-  std::wstring text = kBackupsKeptText;
-  for (const std::wstring& folder : keptBackups_) text += L"\r\n" + folder;
+  std::vector<std::wstring> lines = {kBackupsKeptText};
+  lines.insert(lines.end(), keptBackups_.begin(), keptBackups_.end());
+  std::wstring text;
+  for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\r\n") + line;
   keptBackups_.push_back(definitionPath_);
-  run_.KeepList.insert(run_.KeepList.end(), keptBackups_.begin(), keptBackups_.end());
   if (machine_.log) machine_.log(L" - " + text);
-  if (!state.switches.AutoUninstallMode) m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8), text);
+  if (!state.switches.AutoUninstallMode) {
+    m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8), text);
+  } else {
+    const std::wstring note = run_.ProgramFolder + L"\\" + kBackupsKeptFileName;
+    try {
+      LinesWriter(m_.files, lines, codePage_)(note);
+      keptBackups_.push_back(note);
+    } catch (const NumberedError& e) {
+      if (machine_.log) machine_.log(L" - " + note + L": " + std::to_wstring(e.number()) + L" " + e.description());
+    }
+  }
+  run_.KeepList.insert(run_.KeepList.end(), keptBackups_.begin(), keptBackups_.end());
 }
 
 // System files put back at the restart are registered at the next logon by

@@ -20,9 +20,10 @@
 
 namespace tovak {
 
-// The notice (or, in auto mode, the log line) when copies of replaced files
-// had to stay; the folders that hold them follow, one a line.
+// The notice (in auto mode: the text of a file beside them) when copies of
+// replaced files had to stay; the folders that hold them follow, one a line.
 extern const wchar_t kBackupsKeptText[];
+extern const wchar_t kBackupsKeptFileName[];  // "TovakBackupsKept.txt", beside them in auto mode
 
 class UninstallSequence final : public UninstallSession {
  public:

@@ -204,9 +204,16 @@ TEST_F(UninstallSequenceTest, ACopyThatCannotBePutBackStaysAndIsNeverOffered) {
 
     const std::wstring notice = L"notice: " + std::wstring(kBackupsKeptText) + L"\r\n" + kProgram +
                                 L"\\OverwriteFileBackups\\1";
+    const std::wstring note = std::wstring(kProgram) + L"\\" + kBackupsKeptFileName;
     if (automatic) {
       EXPECT_TRUE(run.windows.shown.empty()) << run.windows.shown.front();
+      // Nobody reads a notice: the text stays beside the copies.
+      int codePage = kCpDefault;
+      bool bom = false;
+      ASSERT_TRUE(run.m.files.Exists(note));
+      EXPECT_EQ(run.files.GetContents(note, codePage, kCpDefault, bom), notice.substr(8) + L"\r\n");
     } else {
+      EXPECT_FALSE(run.m.files.Exists(note));
       EXPECT_EQ(run.windows.shown, (std::vector<std::wstring>{L"question", notice, L"remaining files: 1",
                                                               L"complete Demo 1.0 0"}));
     }
