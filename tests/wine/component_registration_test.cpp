@@ -28,9 +28,7 @@ class RealComponentsTest : public ::testing::Test {
   RealComponentsTest() {
     os.Detect();
     state.SystemFolder = system.SystemDirectory();
-    testing::RemoveKeyTree(registry, kProbeKey);
   }
-  ~RealComponentsTest() override { testing::RemoveKeyTree(registry, kProbeKey); }
   bool ProbeRegistered() {
     RegistryValue value;
     return registry.QueryValue(kProbeKey, L"Registered", value) == platform::kOk && value == DwordValue(1);
@@ -47,7 +45,15 @@ class RealComponentsTest : public ::testing::Test {
   const std::wstring probe = testing::NextToThisProgram(L"tovak_self_registering_probe.dll");
 };
 
-TEST_F(RealComponentsTest, AComponentOfOursRegistersItselfInsideTheProcessAndThroughTheSystemsTool) {
+// Only the tests of the probe touch its key: tests run in parallel, and one
+// that cleared the key while another registers the probe would fail that one.
+class SelfRegisteringProbeTest : public RealComponentsTest {
+ protected:
+  SelfRegisteringProbeTest() { testing::RemoveKeyTree(registry, kProbeKey); }
+  ~SelfRegisteringProbeTest() override { testing::RemoveKeyTree(registry, kProbeKey); }
+};
+
+TEST_F(SelfRegisteringProbeTest, AComponentOfOursRegistersItselfInsideTheProcessAndThroughTheSystemsTool) {
   ASSERT_TRUE(components.RegisterComponent32(probe));
   EXPECT_TRUE(ProbeRegistered());
   EXPECT_TRUE(components.UnregisterComponent32(probe));
