@@ -1,7 +1,7 @@
 #include "core/definition_settings.h"
 
 #include "core/definition_file.h"
-#include "core/definition_misc.h"
+#include "core/miscellaneous_section.h"
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"

@@ -1,5 +1,5 @@
 // The sections of the definition file and the settings of PROGRAMINFO,
-// PREREQUISITES, GUI, the message blocks, MISCELLANEOUS (definition_misc.h)
+// PREREQUISITES, GUI, the message blocks, MISCELLANEOUS (miscellaneous_section.h)
 // and the small sections DISCLAIMER, RUNPROGRAMS, UNINSTALLRUNPROGRAMS and PUBLISHERINFO.
 //
 //   section = start tag, settings and items, end tag      "<PROGRAMINFO>" ... "</PROGRAMINFO>"

@@ -6,7 +6,7 @@
 
 #include "core/definition_file.h"
 #include "core/text_codec.h"
-#include "engine/definition_loader.h"
+#include "engine/definition/definition_loader.h"
 #include "pack/definition_check.h"
 #include "pack/package_files.h"
 #include "pack/pe_resources.h"

@@ -2,7 +2,7 @@
 // files it is about to replace? Modal, sized to its text.
 #pragma once
 
-#include "engine/setup_exit.h"
+#include "engine/setup/setup_exit.h"
 
 namespace tovak::setup {
 

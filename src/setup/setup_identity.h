@@ -1,7 +1,7 @@
 // Setup.exe's own path and version resource, read from the running program.
 #pragma once
 
-#include "engine/setup_startup.h"
+#include "engine/setup/setup_startup.h"
 
 namespace tovak::setup {
 

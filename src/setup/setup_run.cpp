@@ -4,7 +4,7 @@
 
 #include "core/language_text.h"
 #include "core/numbered_error.h"
-#include "engine/setup_startup.h"
+#include "engine/setup/setup_startup.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/uninstaller_state.h"
+#include "engine/uninstall/uninstaller_state.h"
 #include "platform/win32/win32_api.h"
 #include "ui/form_layout.h"
 

@@ -1,4 +1,4 @@
-#include "engine/console_desktop_user.h"
+#include "services/console_desktop_user.h"
 
 #include <gtest/gtest.h>
 

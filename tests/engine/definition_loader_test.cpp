@@ -1,4 +1,4 @@
-#include "engine/definition_loader.h"
+#include "engine/definition/definition_loader.h"
 
 #include <gtest/gtest.h>
 

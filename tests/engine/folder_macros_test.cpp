@@ -1,5 +1,5 @@
 // The machine's folders as Setup resolves them, on the in-memory machine.
-#include "engine/folder_macros.h"
+#include "engine/definition/folder_macros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/in_use_files.h"
+#include "engine/install/in_use_files.h"
 
 #include <gtest/gtest.h>
 

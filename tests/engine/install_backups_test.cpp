@@ -1,4 +1,4 @@
-#include "engine/install_backups.h"
+#include "engine/install/install_backups.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "core/language_text.h"
 #include "core/text_case.h"
-#include "engine/install_rollback.h"
+#include "engine/install/install_rollback.h"
 #include "support/file_snapshot.h"
 #include "support/memory_startup.h"
 #include "support/test_helpers.h"

@@ -1,4 +1,4 @@
-#include "engine/install_files.h"
+#include "engine/install/install_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/install_log.h"
+#include "engine/install/install_log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/text_codec.h"
-#include "engine/startup_hooks.h"
+#include "engine/setup/startup_hooks.h"
 #include "platform/memory/memory_system.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"

@@ -2,7 +2,7 @@
 // that run a target of the install are found, the user is asked, they are
 // ended (through the Restart Manager first), and the installation log tells
 // what happened.
-#include "engine/install_process_closing.h"
+#include "engine/install/install_process_closing.h"
 
 #include <gtest/gtest.h>
 

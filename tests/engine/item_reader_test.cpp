@@ -1,4 +1,4 @@
-#include "engine/item_reader.h"
+#include "engine/definition/item_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The macro passes over definition lines on the in-memory machine: a
 // Windows 10 user's folders, a registry and an environment set up per test.
-#include "engine/macros.h"
+#include "engine/definition/macros.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/numbered_error.h"
 #include "core/text_codec.h"
-#include "engine/setup_startup.h"
+#include "engine/setup/setup_startup.h"
 #include "platform/memory/memory_system.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"

@@ -1,4 +1,4 @@
-#include "engine/setup_exit.h"
+#include "engine/setup/setup_exit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/setup_startup.h"
+#include "engine/setup/setup_startup.h"
 
 #include <gtest/gtest.h>
 

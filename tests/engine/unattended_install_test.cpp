@@ -1,4 +1,4 @@
-#include "engine/unattended_install.h"
+#include "engine/setup/unattended_install.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "core/registry_value.h"
 #include "core/text_codec.h"
 #include "core/language_text.h"
-#include "engine/install_checks.h"
-#include "engine/requirement_amounts.h"
-#include "engine/setup_startup.h"
+#include "engine/setup/install_checks.h"
+#include "engine/setup/requirement_amounts.h"
+#include "engine/setup/setup_startup.h"
 #include "support/unattended_installation.h"
 #include "uninstall_file_golden.h"
 

@@ -1,5 +1,5 @@
 // Putting back, at uninstall, the files the install replaced.
-#include "engine/uninstall_backups.h"
+#include "engine/uninstall/uninstall_backups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What is left after the uninstall items: leftovers, the user's choice, the folders.
-#include "engine/uninstall_remaining_files.h"
+#include "engine/uninstall/uninstall_remaining_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/uninstall_removal.h"
+#include "engine/uninstall/uninstall_removal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/uninstall_run_state.h"
+#include "engine/uninstall/uninstall_run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // A package installed silently and removed again by the uninstaller, as
 // Setup.exe and the uninstaller's temporary copy run them: the machine is
 // then as it was before the install.
-#include "engine/uninstall_sequence.h"
+#include "engine/uninstall/uninstall_sequence.h"
 
 #include <gtest/gtest.h>
 
 #include "core/registry_value.h"
-#include "engine/uninstaller_startup.h"
+#include "engine/uninstall/uninstaller_startup.h"
 #include "platform/memory/memory_program_start.h"
 #include "services/program_launcher.h"
 #include "support/file_snapshot.h"

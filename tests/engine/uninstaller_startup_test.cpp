@@ -1,4 +1,4 @@
-#include "engine/uninstaller_startup.h"
+#include "engine/uninstall/uninstaller_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/uninstaller_text.h"
-#include "engine/uninstaller_account_checks.h"
-#include "engine/uninstaller_environment.h"
-#include "engine/uninstaller_in_use.h"
-#include "engine/uninstaller_patch_order.h"
+#include "engine/uninstall/uninstaller_account_checks.h"
+#include "engine/uninstall/uninstaller_environment.h"
+#include "engine/uninstall/uninstaller_in_use.h"
+#include "engine/uninstall/uninstaller_patch_order.h"
 #include "engine/run_folder.h"
-#include "engine/uninstaller_trust.h"
+#include "engine/uninstall/uninstaller_trust.h"
 #include "platform/memory/memory_system.h"
 #include "support/uninstaller_string_table.h"
 

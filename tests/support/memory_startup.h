@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "engine/setup_exit.h"
-#include "engine/startup_machine.h"
+#include "engine/setup/setup_exit.h"
+#include "engine/setup/startup_machine.h"
 #include "platform/memory/memory_system.h"
 #include "support/recorded_notices.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/setup_exit.h"
+#include "engine/setup/setup_exit.h"
 
 namespace tovak {
 

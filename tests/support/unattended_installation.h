@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/text_codec.h"
-#include "engine/setup_startup.h"
-#include "engine/unattended_install.h"
+#include "engine/setup/setup_startup.h"
+#include "engine/setup/unattended_install.h"
 #include "support/memory_startup.h"
 
 namespace tovak {

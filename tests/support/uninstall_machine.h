@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/component_registration.h"
-#include "engine/uninstall_run_state.h"
+#include "engine/uninstall/uninstall_run_state.h"
 #include "support/memory_startup.h"
 
 namespace tovak {

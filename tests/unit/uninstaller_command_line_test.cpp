@@ -1,4 +1,4 @@
-#include "engine/uninstaller_command_line.h"
+#include "core/uninstaller_command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The folders Setup resolves and the folder macros, against the shell
 // folders, registry and environment of the Wine prefix: every value names a
 // folder that exists.
-#include "engine/macros.h"
+#include "engine/definition/macros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,140 @@
+#include "engine/definition/macros.h"
+
+#include <exception>
+#include <optional>
+
+#include "core/numbered_error.h"
+#include "core/setting_values.h"
+#include "core/text_case.h"
+
+namespace tovak {
+namespace {
+
+using platform::RegistryKey;
+using platform::RegistryRoot;
+using platform::RegistryView;
+
+bool PerUserInstall(const InstallerState& state) { return state.ALLOWNONADMIN == 1 && !state.IsAdmin; }
+
+// Inside the Fonts folder, which FONTNONADMIN lets a per-user install write to.
+bool InsideFolder(const std::wstring& path, const std::wstring& folder) {
+  return !folder.empty() && (EqualsNoCase(path, folder) || StartsWithNoCase(path, folder + L"\\"));
+}
+
+RegistryRoot RootOf(MacroRoot root) {
+  switch (root) {
+    case MacroRoot::CurrentUser: return RegistryRoot::CurrentUser;
+    case MacroRoot::ClassesRoot: return RegistryRoot::ClassesRoot;
+    case MacroRoot::Users: return RegistryRoot::Users;
+    case MacroRoot::LocalMachine: break;
+  }
+  return RegistryRoot::LocalMachine;
+}
+
+// Pass 0 runs as the desktop user when ImpersonateUser is set, so that the
+// folder and variable macros give that user's folders. Impersonating that
+// user, and deciding ImpersonateUser, belong to the process and token module;
+// until it arrives ImpersonateUser is never set, and this scope has nothing
+// to start or to end.
+class DesktopUserImpersonation {
+ public:
+  explicit DesktopUserImpersonation(const InstallerState&) {}
+  DesktopUserImpersonation(const DesktopUserImpersonation&) = delete;
+  DesktopUserImpersonation& operator=(const DesktopUserImpersonation&) = delete;
+};
+
+}  // namespace
+
+MachineMacroValues::MachineMacroValues(const InstallerState& state, const FolderMachine& machine)
+    : state_(state), machine_(machine) {}
+
+FolderMacroValue MachineMacroValues::FolderNumber(int csidl) {
+  FolderMacroValue value;
+  const std::wstring folder = FolderOfNumber(csidl, state_, machine_);
+  if (TrimBlanks(folder).empty() || !machine_.files.FolderExists(folder)) {
+    value.text = kFolderNotFound;
+    return value;
+  }
+  value.text = folder;
+  if (PerUserInstall(state_) && !state_.NABYPASSCHECKS) {
+    bool fontsAllowed = state_.FONTNONADMIN && InsideFolder(folder, state_.FontsFolder);
+    value.unwritableForUser = !fontsAllowed && !machine_.files.TestFolderWritable(folder, 3);
+  }
+  return value;
+}
+
+bool MachineMacroValues::RegistryText(MacroRoot root, const std::wstring& key, const std::wstring& name,
+                                      std::wstring& text) {
+  // The view the run's registry statements use.
+  bool view64 = state_.INSTALLAS64BIT && state_.PROCESSREGISTRYAS64BIT && machine_.os.Is64BitWindows();
+  RegistryKey place{RootOf(root), key, view64 ? RegistryView::Bits64 : RegistryView::Default};
+  return ReadRegistryAsText(machine_.registry, place, name, text);
+}
+
+std::wstring MachineMacroValues::Environment(const std::wstring& name) {
+  // The desktop user's own environment (ImpersonateUser) comes with the
+  // process and token module; until then Setup's environment is the only one.
+  std::wstring value;
+  if (name.empty() || !machine_.system.GetEnvironmentVariable(name, value)) return std::wstring();
+  return value;
+}
+
+MacroFacts MacroFactsOf(const InstallerState& state, const FolderMachine& machine) {
+  MacroFacts facts;
+  facts.windowsFolder = state.WindowsFolder;
+  facts.systemFolder = state.SystemFolder;
+  facts.currentUser = state.ProcessUser;
+  platform::LocalTime now = machine.system.LocalNow();
+  facts.year = now.year, facts.month = now.month, facts.day = now.day;
+  facts.hour = now.hour, facts.minute = now.minute, facts.second = now.second;
+  facts.perUserInstall = PerUserInstall(state);
+  facts.beforeVista = machine.os.Version().major < 6;
+  return facts;
+}
+
+FatalCondition CorrectFoldersFailure(int32_t errorNumber) {
+  FatalCondition fatal;
+  fatal.text = L"Setup Error: An error occurred while working with the folders on your computer (correctfolders "
+               L"error).  Error Code: " + std::to_wstring(errorNumber);
+  fatal.shortText = L"An error occurred while working with the folders on your computer (correctfolders error).";
+  fatal.exitCode = exit_code::kFolderMacros;
+  return fatal;
+}
+
+FatalCondition ProgramPathsFailure() {
+  FatalCondition fatal;
+  fatal.text = L"Setup error: An error occurred while working with the folders on your computer (programpaths "
+               L"error). Setup has been aborted.";
+  fatal.shortText = L"An error occurred while working with the folders on your computer (programpaths error).";
+  fatal.exitCode = exit_code::kProgramPaths;
+  return fatal;
+}
+
+void ExpandMacrosWith(InstallerState& state, std::vector<std::wstring>& lines, const MacroFacts& facts,
+                      MacroValues& values) {
+  try {
+    ExpandMacroLines(lines, facts, values, state.SystemFolderMacroUsed);
+  } catch (const NumberedError& error) {
+    throw CorrectFoldersFailure(error.number());
+  } catch (const std::exception&) {
+    throw CorrectFoldersFailure(kErrOperation);
+  }
+}
+
+void ExpandMacros(InstallerState& state, const FolderMachine& machine, DefinitionLines& definition, int pass) {
+  std::vector<std::wstring>& lines = pass == 0 ? definition.lines : definition.upgrade.lines;
+  std::optional<DesktopUserImpersonation> asDesktopUser;
+  if (pass == 0 && state.ImpersonateUser) asDesktopUser.emplace(state);
+  MachineMacroValues values(state, machine);
+  ExpandMacrosWith(state, lines, MacroFactsOf(state, machine), values);
+}
+
+void SubstituteProgramPaths(InstallerState& state, const FolderMachine& machine) {
+  try {
+    ReplaceProgramPathMacros(state, machine.os.Is64BitWindows());
+  } catch (const std::exception&) {
+    throw ProgramPathsFailure();
+  }
+}
+
+}  // namespace tovak

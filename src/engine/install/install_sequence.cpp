@@ -1,0 +1,347 @@
+#include "engine/install/install_sequence.h"
+
+#include "core/command_line.h"
+#include "core/paths.h"
+#include "core/text_case.h"
+#include "engine/definition/folder_macros.h"
+#include "engine/install/install_later_phases.h"
+#include "engine/install/install_process_closing.h"
+#include "engine/install/install_rollback.h"
+#include "engine/definition/macros.h"
+#include "engine/own_resources.h"
+#include "engine/run_folder.h"
+#include "engine/setup/startup_hooks.h"
+#include "engine/install/uninstall_records.h"
+
+namespace tovak {
+
+const wchar_t kSetupCopyName[] = L"tovakexec.dat";
+
+namespace {
+
+constexpr int64_t kSetupCopyMinimumSize = 100 * 1024;
+constexpr uint32_t kRestoreBegin = 100, kRestoreEnd = 101;
+
+const wchar_t kWindows8Note[] =
+    L" - Note: On Windows 8 or greater OS's, a restore point might not actually have been created despite what it "
+    L"says above if a restore point had already been created on the system within the previous 24 hours. This is "
+    L"'by design' functionality of these OS's.";
+
+InstallFileItem PlainItem(const std::wstring& source, const std::wstring& target) {
+  InstallFileItem item;
+  item.SourcePath = source;
+  item.TargetPath = target;
+  item.ErrorMode = 0;
+  item.OverwriteMode = 0;
+  item.RegisterMode = 1;
+  return item;
+}
+
+}  // namespace
+
+InstallSequence::InstallSequence(InstallerState& state, InstallMachine& machine) : state_(state), machine_(machine) {}
+InstallSequence::~InstallSequence() = default;
+
+bool InstallSequence::ChooseOtherFolder() const { return files_ && files_->Result().ChooseOtherFolder; }
+const FilePhaseResult* InstallSequence::FileResult() const { return files_ ? &files_->Result() : nullptr; }
+
+std::wstring InstallSequence::UninstallerCopy() const {
+  return runFolder_.empty() ? std::wstring() : runFolder_ + L"\\S-" + state_.UninstallerName;
+}
+
+void InstallSequence::Line(const std::wstring& text) {
+  machine_.log.WriteLogLine(machine_.startup.system.NowText() + text);
+}
+
+// The display decides what a step shows (a progress bar only with
+// SHOWPROGRESSBAR); its windows stay live either way.
+void InstallSequence::Advance() {
+  if (machine_.advance) machine_.advance();
+}
+
+bool InstallSequence::Is64BitInstallOn64BitWindows() const {
+  return state_.INSTALLAS64BIT && machine_.startup.os.Is64BitWindows();
+}
+bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == ProgramType::Patch; }
+bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
+
+void InstallSequence::RunInstall() {
+  StartupMachine& m = machine_.startup;
+  auto log = [this](const std::wstring& text) { Line(text); };
+  backups_ = std::make_unique<InstallBackups>(state_, m.files, log);
+  inUseMachine_.reset(new InUseMachine{{m.fileSystem, m.system, m.registry}, m.files, m.os, machine_.redirection, log,
+                                       [this](const std::wstring& folder) {
+                                         if (files_) files_->RecordCreatedFolder(folder);
+                                       },
+                                       nullptr});
+  inUse_ = std::make_unique<InUseFiles>(state_, *inUseMachine_);
+  BeginInstall();
+  if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
+  CloseRunningProcesses(state_, machine_);
+  if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOn();
+  CreateRestorePoint();
+  Advance();
+  if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
+  Advance();
+  RunPreInstallPrerequisites(state_, machine_.startup);
+  if (!state_.ACCESSTL.empty()) PrepareAccessTrustedLocations(state_);
+  if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) TakePatchUninstallerName(state_);
+  PrepareUninstaller();
+  if (IsUpgradeInstall()) {
+    Line(L" - BEGIN Preinstall Upgrade Processing");
+    PreinstallUpgrade(state_);
+    Line(L" - END Preinstall Upgrade Processing");
+    Advance();
+  }
+  if (!IsPatchInstall()) AddSetupCopy();
+  AddInternetUpdateModule();
+  CopyFiles();
+  if (ChooseOtherFolder()) return;
+  EndInstall();
+}
+
+// Steps up to the macro pass: the log, associations, the file mode, the program paths.
+void InstallSequence::BeginInstall() {
+  machine_.log.CreateLog();
+  machine_.log.WriteLogHeader(0);
+  PrepareFileTypeAssociations(state_);
+  if (!state_.ACCESSTL.empty()) DetectAccessVersions(state_);
+  Line(DecideFileMoveMode(state_).logLine);
+  InsertProgramPaths();
+  if (IsUpgradeInstall()) {
+    Line(L" - Insert old version/new version paths into the upgrade files if not specified");
+    CompleteUpgradePaths(state_);
+  }
+  LogKeptFiles();
+}
+
+void InstallSequence::InsertProgramPaths() {
+  Line(L" - BEGIN inserting the user chosen program path into the Tovakset.dat file");
+  StartupMachine& m = machine_.startup;
+  FolderMachine folders{m.files, m.system, m.registry, m.os};
+  ResolveAccessFolder(state_, folders, L"");
+  SubstituteProgramPaths(state_, folders);
+  Line(L" - END inserting the user chosen program path into the Tovakset.dat file");
+}
+
+void InstallSequence::LogKeptFiles() {
+  if (state_.KeepFileList.empty()) return;
+  Line(L" - WARNING: The following files listed below were specified by the creator of this installer to NOT be "
+       L"uninstalled and will not be added to be uninstalled:");
+  for (const std::wstring& path : state_.KeepFileList) Line(L" - NOUNINSTALL: " + path);
+}
+
+void InstallSequence::SwitchRedirectionOff(const std::wstring& again) {
+  Line(L" - DISABLE 64-BIT File Redirection" + again);
+  Line(machine_.redirection.IsDisabled() || machine_.redirection.Disable()
+           ? L" - 64-BIT File Redirection disabled"
+           : L" - ERROR: Redirection NOT disabled - this is going to be a serious problem...");
+}
+
+void InstallSequence::SwitchRedirectionOn() {
+  Line(L" - RE-ENABLE 64-BIT File Redirection");
+  Line(!machine_.redirection.IsDisabled() || machine_.redirection.Revert()
+           ? L" - 64-BIT File Redirection re-enabled"
+           : L" - ERROR: Redirection NOT re-enabled - this could cause problems...");
+}
+
+// ---- the restore point ----
+
+bool InstallSequence::RestorePointWanted() const {
+  const WindowsVersion& windows = machine_.startup.os.Version();
+  if (windows.major < 5 || (windows.major == 5 && windows.minor < 1)) return false;
+  if (HasSwitch(state_.SwitchText, L"/SRY") || state_.ForceRestorePoint) return true;
+  return !state_.NOSYSTEMRESTORE && !HasSwitch(state_.SwitchText, L"/SRN") && !state_.BuilderPresent;
+}
+
+void InstallSequence::CreateRestorePoint() {
+  if (!RestorePointWanted()) {
+    Line(L" - Restore Point not created for this install.");
+    return;
+  }
+  const std::wstring description = L"Installed " + state_.NAME + state_.VERSION;
+  Line(L" - Create Restore Point: " + description);
+  restorePointBegun_ = true;
+  if (machine_.startup.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
+    restorePointCreated_ = true;
+    Line(L" - Restore Point created successfully");
+    if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
+  } else {
+    Line(L" - Restore Point creation failed (okay for non-Admins)");
+  }
+}
+
+void InstallSequence::FinalizeRestorePoint() {
+  if (!restorePointBegun_) return;
+  Line(L" - Finalize Restore Point: " + state_.NAME + state_.VERSION + L" Install");
+  if (machine_.startup.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
+    Line(L" - Restore Point finalization succeeded");
+    if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
+  } else {
+    Line(L" - Restore Point finalization failed (okay for non-Admins)");
+  }
+}
+
+// ---- the uninstaller and Setup's own copy ----
+
+// The uninstaller goes to a folder of this run below the temp folder, under a
+// name nobody can prepare in advance and that only Administrators, SYSTEM
+// and (when Setup is not elevated) this user may write; the file phase
+// installs it from there.
+// A folder package may bring its own uninstaller beside Setup (a test
+// package); a single Setup.exe always uses the one it carries.
+void InstallSequence::PrepareUninstaller() {
+  if (state_.UNINSTALLSUPPORT != 1 || state_.UninstallerName.empty()) return;
+  UnicodeFile& files = machine_.startup.files;
+  if (runFolder_.empty())
+    runFolder_ = CreateRunFolder(machine_.startup.fileSystem, state_.TempFolder, L"TovakSetup-",
+                                 RunFolderAccess(machine_.startup.system, machine_.startup.os.IsNt()));
+  const std::wstring copy = UninstallerCopy();
+  if (!copy.empty()) {
+    files.SetAttributes(copy, 0);
+    files.DeleteFileLong(copy, true);
+    const std::wstring beside = StripTrailingBackslash(state_.SourceFolder) + L"\\TovakUninstaller.exe";
+    if (!state_.DefinitionFromResource && files.FileExists(beside)) {
+      Line(L" - Uninstaller TEST mode - using TovakUninstaller.exe in current path instead of extracting from "
+           L"resource");
+      files.CopyFileLong(beside, copy, false);
+    } else {
+      Line(L" - Extract the uninstall program and temporarily place in user's temp folder");
+      WriteOwnResource(files, machine_.startup.system, kUninstallerResourceId, copy);
+    }
+  }
+  if (state_.UninstallerItemIndex == 1 && !state_.InstallFileItems.empty()) {
+    InstallFileItem& item = state_.InstallFileItems.front();
+    item.SourcePath = copy;
+    item.TargetPath = StripTrailingBackslash(state_.InstallFolder) + L"\\" + state_.UninstallerName;
+  }
+  if (copy.empty() || !files.FileExists(copy)) throw UninstallerNotWritten();
+}
+
+// Setup keeps a copy of itself in the program folder (for repairs and
+// upgrades): the setup program of the package, when it is a real one.
+void InstallSequence::AddSetupCopy() {
+  if (state_.NOWRITETOVAKFILES) return;
+  UnicodeFile& files = machine_.startup.files;
+  std::wstring chosen;
+  for (const wchar_t* name : {L"Setup.exe", L"Install.exe", L"Installer.exe", L"TovakSetup.exe"}) {
+    const std::wstring path = StripTrailingBackslash(state_.SourceFolder) + L"\\" + name;
+    if (files.FileSize(path) > kSetupCopyMinimumSize) chosen = path;
+  }
+  if (chosen.empty()) return;
+  state_.InstallFileItems.push_back(
+      PlainItem(chosen, StripTrailingBackslash(state_.InstallFolder) + L"\\" + kSetupCopyName));
+}
+
+void InstallSequence::AddInternetUpdateModule() {
+  const std::wstring module = StripTrailingBackslash(state_.TempFolder) + L"\\TovakIU.exe";
+  if (!state_.INSTALLIU || FindNoCase(state_.SwitchText, L"/PS") != std::wstring::npos) return;
+  if (!machine_.startup.files.FileExists(module)) return;
+  state_.InstallFileItems.push_back(PlainItem(module, StripTrailingBackslash(state_.InstallFolder) + L"\\TovakIU.exe"));
+  Line(L" - Internet Update Module was detected and has been added to be installed");
+}
+
+// ---- the file phase and what follows it ----
+
+// The file phase switches the 64-bit redirection itself, around the file
+// operations only; it is on again when the phase ends, as the shell, process
+// launches and the registry need it.
+void InstallSequence::CopyFiles() {
+  Advance();
+  Line(L" - BEGIN Copying Files");
+  if (machine_.redirection.IsDisabled()) machine_.redirection.Revert();
+  FilePhaseMachine phaseMachine{machine_.startup.files, machine_.startup.os, machine_.redirection,
+                                machine_.startup.notices, [this](const std::wstring& text) { Line(text); },
+                                backups_.get(), machine_.components, [this] { Advance(); }, inUse_.get()};
+  files_ = std::make_unique<FilePhase>(state_, phaseMachine);
+  files_->InstallFiles();
+  machine_.startup.files.ClearListings();
+  if (ChooseOtherFolder()) {
+    machine_.startup.files.CloseFile(UnicodeFile::kAllSlots);
+    machine_.log.CloseLog();
+    if (state_.uiMode == UiMode::Normal) SetLastInstallLogPath(state_, machine_.startup, state_.LogPath);
+    machine_.startup.files.DeleteFileLong(UninstallerCopy(), true);
+    return;
+  }
+  Line(L" - END Copying Files");
+  Advance();
+}
+
+void InstallSequence::EndInstall() {
+  if (IsUpgradeInstall()) PostcopyUpgrade(state_);
+  UninstallInfo uninstallInfo(state_, machine_.startup, [this](const std::wstring& text) { Line(text); });
+  uninstallInfo.ChooseUninstallFileName();
+  if (IsPatchInstall()) {
+    AddPatchAutoUninstall(state_);
+    Advance();
+  }
+  ProcessModifyRights(state_);
+  if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) AddPatchUninstallLink(state_);
+  WriteIntermediary(state_);
+  ProcessTaskItems(state_);
+  ProcessLinks(state_);
+  ProcessRegistry(state_);
+  ProcessAclItems(state_);
+  inUse_->ScheduleInUseCleanup();
+  uninstallInfo.RegisterUninstallEntry();
+  ExamineOpenProgramLevel(state_);
+  uninstallInfo.WriteUninstallDefinition(Records());
+  Advance();
+  RunTaskRunItems(state_);
+  RunProgramItems(state_);
+  if (IsPatchInstall() || !state_.SETINSTALLEDPATCH.empty()) RecordPatch(state_);
+  FinalizeRestorePoint();
+  Line(L" - END Program Installation");
+  machine_.log.WriteLogLine(L"");
+  machine_.log.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
+  if (state_.FORCESHELLUPDATE) machine_.startup.system.NotifyAssociationsChanged();
+  Advance();
+}
+
+InstallRecords InstallSequence::Records() const {
+  InstallRecords records;
+  if (const FilePhaseResult* done = FileResult()) {
+    records.InstalledFileList = done->InstalledFileList;
+    records.CreatedFolderList = done->CreatedFolderList;
+  }
+  if (backups_) {
+    records.OverwriteBackupNumber = backups_->OverwriteBackupsMade() ? backups_->OverwriteBackupNumber() : 0;
+    records.SystemBackupNumber = backups_->SystemBackupsMade() ? backups_->SystemBackupNumber() : 0;
+    records.BackupIndexFiles = backups_->IndexFiles();
+  }
+  return records;
+}
+
+// ---- undoing ----
+
+void InstallSequence::RemoveRunFolder() {
+  if (runFolder_.empty()) return;
+  UnicodeFile& files = machine_.startup.files;
+  const std::wstring copy = UninstallerCopy();
+  files.SetAttributes(copy, 0);
+  files.DeleteFileLong(copy, true);
+  if (files.RemoveFolderLong(runFolder_, true)) runFolder_.clear();
+}
+
+void InstallSequence::Rollback() {
+  static const std::vector<std::wstring> kNone;
+  if (!backups_) return;
+  StartupMachine& m = machine_.startup;
+  RollbackMachine rollback{m.files, m.os, machine_.redirection, m.notices, machine_.components,
+                           [this](const std::wstring& text) { Line(text); },
+                           [this] { inUse_->RevertForRollback(); },
+                           nullptr,   // an interrupted upgrade store: upgrades come with their module
+                           nullptr};
+  // Only a restore point that was made has a sequence number to remove it by.
+  if (restorePointCreated_)
+    rollback.removeRestorePoint = [this] { machine_.startup.system.RemoveRestorePoint(restoreSequence_); };
+  const FilePhaseResult* done = FileResult();
+  RollbackRecord record{done ? done->InstalledFileList : kNone, done ? done->CreatedFolderList : kNone, *backups_,
+                        !state_.InstallFolderCreatedLevels.empty(), L""};
+  RollbackInstall(state_, record, rollback);
+  RemoveRunFolder();
+  // The levels above the program folder that Setup made for it go too, when empty.
+  for (const std::wstring& level : state_.InstallFolderCreatedLevels) m.files.RemoveFolderLong(level, true);
+}
+
+}  // namespace tovak

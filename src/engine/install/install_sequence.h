@@ -1,0 +1,94 @@
+// The install itself: the one routine that changes the machine. It runs a
+// fixed order of phases, each opened and closed by its lines in the
+// installation log, and hands each to the module that owns it. A phase whose
+// module is not part of this build does nothing and logs nothing; where the
+// package has items for such a phase the install fails (and is rolled back)
+// instead of reporting items it did not install.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/installer_state.h"
+#include "engine/component_services.h"
+#include "engine/install/install_backups.h"
+#include "engine/install/in_use_files.h"
+#include "engine/install/install_files.h"
+#include "engine/install/install_log.h"
+#include "engine/setup/startup_machine.h"
+#include "engine/install/uninstall_records.h"
+
+namespace tovak {
+
+struct InstallMachine {
+  StartupMachine& startup;
+  InstallLog& log;
+  Win64Redirection& redirection;
+  ComponentServices* components = nullptr;  // none: components are the item's error
+  std::function<void()> advance;            // one step of the progress display
+};
+
+// The name of Setup's copy kept in the program folder.
+extern const wchar_t kSetupCopyName[];  // "tovakexec.dat"
+
+class InstallSequence {
+ public:
+  InstallSequence(InstallerState& state, InstallMachine& machine);
+  ~InstallSequence();
+
+  // Every phase in order. Returns normally when the install is complete or
+  // when ChooseOtherFolder() is set (the caller goes back to the folder
+  // choice); raises what a phase raised (a NumberedError, or a
+  // FatalCondition that ends Setup), after which the caller rolls back.
+  void RunInstall();
+  bool ChooseOtherFolder() const;
+  const FilePhaseResult* FileResult() const;
+
+  // The uninstaller's temporary copy ("S-" + its name in the run's own folder
+  // below the temp folder, which RemoveRunFolder removes).
+  std::wstring UninstallerCopy() const;
+
+  // Undoes what the install did so far: the files it installed and the
+  // folders it made go, every file it replaced comes back. Never raises.
+  void Rollback();
+  // Removes the run folder and what Setup left in it.
+  void RemoveRunFolder();
+
+  // One log line: the date and time, then `text` (which starts with " - ").
+  void Line(const std::wstring& text);
+
+ private:
+  void BeginInstall();
+  void InsertProgramPaths();
+  void LogKeptFiles();
+  void SwitchRedirectionOff(const std::wstring& again);
+  void SwitchRedirectionOn();
+  void CreateRestorePoint();
+  void FinalizeRestorePoint();
+  bool RestorePointWanted() const;
+  void PrepareUninstaller();
+  void AddSetupCopy();
+  void AddInternetUpdateModule();
+  void CopyFiles();
+  void EndInstall();
+  InstallRecords Records() const;
+  void Advance();
+  bool Is64BitInstallOn64BitWindows() const;
+  bool IsPatchInstall() const;
+  bool IsUpgradeInstall() const;
+
+  InstallerState& state_;
+  InstallMachine& machine_;
+  std::unique_ptr<InstallBackups> backups_;
+  std::unique_ptr<InUseMachine> inUseMachine_;
+  std::unique_ptr<InUseFiles> inUse_;
+  std::unique_ptr<FilePhase> files_;
+  bool restorePointBegun_ = false;
+  bool restorePointCreated_ = false;
+  int64_t restoreSequence_ = 0;
+  std::wstring runFolder_;
+};
+
+}  // namespace tovak

@@ -1,0 +1,76 @@
+// Setup's start-up, from the first check of Windows to the first window: the
+// load of the welcome splash (command line, definition file, first settings
+// pass, the splash's own decisions), the initial load (the checks of Windows,
+// rights and machine, the full settings pass, the default install folder) and
+// the launch of the installer. Every step that ends Setup throws: a
+// FatalCondition for the fatal-condition convention, SetupEnded for an end
+// with the exit code as it stands.
+#pragma once
+
+#include <string>
+
+#include "core/definition_file.h"
+#include "core/installer_state.h"
+#include "engine/setup/startup_machine.h"
+
+namespace tovak {
+
+struct SetupEnded {};
+
+// Setup.exe's own path and version resource.
+struct SetupIdentity {
+  std::wstring folder, baseName;
+  int major = 0, minor = 0, revision = 0;
+  std::wstring fileDescription, comments, comments2;
+};
+
+// The welcome splash: shown (then faded, then the initial load follows after
+// its timers), or not shown (the initial load follows at once).
+struct SplashPlan {
+  bool visible = false;
+  std::wstring welcome, name;
+  int namePoints = 24;
+};
+
+// The application's title from the version resource's description; empty
+// keeps the built-in title.
+std::wstring ApplicationTitle(const std::wstring& fileDescription);
+// "major.minor", or the version written in the Comments strings when the
+// version resource gives major 0.
+std::wstring SetupVersionText(const SetupIdentity& identity);
+
+class SetupStartup {
+ public:
+  SetupStartup(InstallerState& state, StartupMachine& machine, SetupIdentity identity);
+
+  SplashPlan Load();
+  void RunInitialLoad();
+  void LaunchInstaller();
+
+ private:
+  void CheckOldWindows();
+  void ReadCommandLine();
+  void LoadDefinition();
+  void RecoverFailedUpgrade();
+  void PrepareAnimation();
+  void CheckWindowsVersion();
+  void DecideAdministrator();
+  void DecideElevation();
+  void ReadFullSettings();
+  void DecideBaseFolder();
+  std::wstring PerUserBaseFolder();
+  void DecideShortcutScope();
+  void DecideInstallFolder(const std::wstring& base);
+  void ShowWarnings(const std::vector<std::wstring>& warnings);
+  bool Switch(const wchar_t* name) const;
+  [[noreturn]] void Fatal(const std::wstring& text, const std::wstring& shortText, int exitCode);
+
+  InstallerState& state_;
+  StartupMachine& machine_;
+  SetupIdentity identity_;
+  DefinitionLines definition_;
+  bool adminForUser_ = false;  // an administrator installs for a standard user
+  long long allowNonAdminFromFile_ = 0;
+};
+
+}  // namespace tovak

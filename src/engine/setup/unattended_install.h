@@ -1,0 +1,16 @@
+// The install of a Passive or Silent run: the install command of the classic
+// window without the window. Passive shows the progress message; Silent shows
+// nothing, and every message goes to the return-error file. The run ends with
+// ExitCode set: 0, 3010 (a restart is needed), or the code of what stopped it.
+#pragma once
+
+#include "core/installer_state.h"
+#include "engine/setup/startup_machine.h"
+
+namespace tovak {
+
+// Runs the install; returns normally with ExitCode set, or throws the
+// FatalCondition of a check that stopped it before anything was installed.
+void RunUnattended(InstallerState& state, StartupMachine& machine);
+
+}  // namespace tovak
