@@ -7,9 +7,7 @@
 #include <string>
 
 #include "core/paths.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 #include "services/unicode_file.h"
 
 namespace {
@@ -49,10 +47,9 @@ int wmain() {
   GetTempPathW(MAX_PATH, temp);
   std::wstring root = std::wstring(temp) + L"tovak-bench-" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(root.c_str(), nullptr);
-  tovak::platform::Win32FileSystem files;
-  tovak::platform::Win32System system;
-  tovak::platform::Win32Registry registry;
-  UnicodeFile layer({files, system, registry});
+  tovak::platform::Win32Machine real;
+  tovak::platform::Win32FileSystem& files = real.files;
+  UnicodeFile layer(real.machine);
   layer.SetLongPathMode(true);
 
   std::wstring big = root + L"\\big.bin";

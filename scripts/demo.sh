@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: builds the product, the 32-bit Windows programs, and runs Setup
+# The main job: builds the product, the 32-bit Windows programs (in the same
+# build folder and configuration as the tests, but without them), and runs Setup
 # and the uninstaller under Wine. A machine that cannot execute 32-bit x86 code
 # cannot run them under Wine either; there the identical x86-64 build is made
 # and run instead, so the run still says something about the code.
@@ -9,11 +10,11 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 scripts/bootstrap.sh
 
-configure_and_build build/win32 mingw-i686 -DCMAKE_BUILD_TYPE=Release
+configure_and_build_programs build/win32 mingw-i686 -DCMAKE_BUILD_TYPE=Release
 run_dir=$(runnable_windows_build)
 if [ "$run_dir" != build/win32 ]; then
   echo "demo: this machine cannot execute 32-bit x86 code, so the x86-64 build of the same programs runs instead"
-  configure_and_build "$run_dir" mingw-x86_64 -DCMAKE_BUILD_TYPE=Release
+  configure_and_build_programs "$run_dir" mingw-x86_64 -DCMAKE_BUILD_TYPE=Release
 fi
 
 # Only the wineserver of this build's own prefix; others may be running.

@@ -1,13 +1,27 @@
 # Shared by the README's commands (sourced, not run).
 
-# configure_and_build <folder> <toolchain or "native"> [cmake options...]
-configure_and_build() {
+# configure_build <folder> <toolchain or "native"> [cmake options...]
+configure_build() {
   local folder="$1" toolchain="$2"
   shift 2
   local args=(-S . -B "$folder" -G Ninja)
   if [ "$toolchain" != native ]; then args+=(-DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake"); fi
   cmake "${args[@]}" "$@" >/dev/null
-  cmake --build "$folder"
+}
+
+# configure_and_build <folder> <toolchain or "native"> [cmake options...]
+# Builds everything: the programs, the tests and the benchmarks.
+configure_and_build() {
+  configure_build "$@"
+  cmake --build "$1"
+}
+
+# configure_and_build_programs <folder> <toolchain> [cmake options...]
+# Builds the Windows programs only (Setup.exe, the uninstaller, the
+# intermediary, tovak-pack.exe), with the same configuration as the tests'.
+configure_and_build_programs() {
+  configure_build "$@"
+  cmake --build "$1" --target tovak_programs
 }
 
 # Whether this machine executes 32-bit x86 code. Some virtual machines cannot,

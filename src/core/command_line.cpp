@@ -1,7 +1,7 @@
 #include "core/command_line.h"
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -32,7 +32,7 @@ std::wstring ArgumentsOfProgram(const std::wstring& commandLineIn, const std::ws
   std::wstring base = ToUpper(baseName);
   std::wstring upper = ToUpper(commandLine);
   // "Setup /SILENT" started without its extension: put it back so the program part ends right.
-  if (!base.empty() && upper.rfind(base, 0) == 0 && upper.rfind(base + L".EXE", 0) != 0)
+  if (!base.empty() && StartsWith(upper, base) && !StartsWith(upper, base + L".EXE"))
     commandLine.insert(baseName.size(), L".exe");
   return SplitProgramAndArguments(commandLine).arguments;
 }

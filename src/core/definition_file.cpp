@@ -1,8 +1,8 @@
 #include "core/definition_file.h"
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/text_codec.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -81,7 +81,7 @@ std::vector<std::size_t> KeptLineIndices(const std::vector<std::wstring>& lines,
   bool skip = false, inBlock = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     std::wstring upper = ToUpper(TrimBlanks(lines[n]));
-    if (upper.rfind(L"IFCONDITION:", 0) == 0) {
+    if (StartsWith(upper, L"IFCONDITION:")) {
       std::wstring list = WindowsConditionList(upper.substr(12));
       if (!list.empty() && !windowsMatches(list)) skip = true;
       inBlock = true;

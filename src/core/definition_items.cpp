@@ -1,14 +1,14 @@
 #include "core/definition_items.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "core/definition_settings.h"
 #include "core/install_item_text.h"
 #include "core/installer_state.h"
+#include "core/paths.h"
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
+#include "core/tagged_line.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 
@@ -46,29 +46,6 @@ int SmallInteger(const std::wstring& text, int line) {
   return static_cast<int>(value);
 }
 
-// Visits the lines between a section's tags with their 1-based numbers.
-void ForEachNumberedLine(const SectionRange& r, const std::vector<std::wstring>& lines,
-                         const std::function<void(int, const std::wstring&)>& visit) {
-  if (!r.found()) return;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) visit(n, lines[n - 1]);
-}
-
-// A trimmed line and its upper-cased twin: tags are found in `upper`, texts
-// are cut from `text` at the same places.
-struct TaggedLine {
-  std::wstring text, upper;
-  explicit TaggedLine(const std::wstring& line) : text(TrimBlanks(line)), upper(ToUpper(text)) {}
-  std::size_t Find(const wchar_t* tag, std::size_t from = 0) const { return upper.find(tag, from); }
-  bool Has(const wchar_t* tag) const { return Find(tag) != npos; }
-  // The trimmed text from `begin` up to `end` (npos: the end of the line).
-  std::wstring Cut(std::size_t begin, std::size_t end = npos) const {
-    if (begin >= text.size()) return std::wstring();
-    return TrimBlanks(text.substr(begin, end == npos ? npos : end - begin));
-  }
-};
-
-std::size_t EndOf(std::size_t at, const wchar_t* tag) { return at + std::wstring(tag).size(); }
-
 // ---- INSTALL ----
 
 struct InstallModes {
@@ -83,11 +60,7 @@ void ReadInstallModes(const std::wstring& line, int n, InstallModes& modes) {
 }
 
 void ApplyFlags(const std::wstring& list, InstallFileItem& item) {
-  std::size_t begin = 0;
-  while (begin <= list.size()) {
-    std::size_t comma = list.find(L',', begin);
-    std::wstring entry = list.substr(begin, comma == npos ? npos : comma - begin);
-    begin = comma == npos ? list.size() + 1 : comma + 1;
+  for (const std::wstring& entry : SplitText(list, L',')) {
     auto is = [&entry](const wchar_t* name) { return EqualsNoCase(entry, name); };
     if (is(L"overwrite")) item.OverwriteMode = 1;
     else if (is(L"errorignore")) item.ErrorMode = 0;
@@ -105,7 +78,7 @@ void ApplyFlags(const std::wstring& list, InstallFileItem& item) {
 // The source's name for completing a target: its last component without
 // "<RECURSIVE>" and what follows, unless the name begins with the tag.
 std::wstring CompletionName(const std::wstring& sourcePath) {
-  std::wstring name = sourcePath.substr(sourcePath.rfind(L'\\') + 1);
+  const std::wstring name = SplitFolderAndName(sourcePath).name;
   std::size_t tag = FindNoCase(name, L"<RECURSIVE>");
   return tag == npos || tag == 0 ? name : name.substr(0, tag);
 }
@@ -123,7 +96,7 @@ std::wstring CompleteTarget(const std::wstring& target, const std::wstring& sour
 InstallFileItem MakeInstallItem(const InstallItemText& text, const InstallModes& modes, const InstallerState& state) {
   InstallFileItem item;
   item.SourcePath = state.SourceFolder + (!text.source.empty() && text.source[0] == L'\\' ? L"" : L"\\") + text.source;
-  item.ErrorMode = FindNoCase(state.SwitchText, L"/NOERRORFILE") != npos ? 0 : modes.errorMode;
+  item.ErrorMode = ContainsNoCase(state.SwitchText, L"/NOERRORFILE") ? 0 : modes.errorMode;
   item.OverwriteMode = modes.overwriteMode;
   item.RegisterMode = text.registerMode;
   item.NoUpgradeState = text.noUpgrade ? 1 : 0;
@@ -169,13 +142,13 @@ void AddUpgradeItem(InstallerState& state, const std::wstring& line, int n) {
 void ReadUpgradeFiles(InstallerState& state, const std::vector<std::wstring>& lines, UpgradeSection& upgrade) {
   const bool secondAccount = state.ImpersonateUser && upgrade.count > 0 && !state.NANOUPGRADEADMIN;
   ForEachNumberedLine(state.UpgradeFiles, lines, [&](int n, const std::wstring& line) {
-    if (!LineHas(line, L"<TO>")) return;
+    if (!ContainsNoCase(line, L"<TO>")) return;
     AddUpgradeItem(state, line, n);
     if (!secondAccount) return;
     std::size_t entry = static_cast<std::size_t>(n - state.UpgradeFiles.start);  // 1-based
     if (entry > upgrade.lines.size()) return;
     const std::wstring& own = upgrade.lines[entry - 1];
-    if (TrimBlanks(own) != TrimBlanks(line) && LineHas(own, L"<TO>")) AddUpgradeItem(state, own, n);
+    if (TrimBlanks(own) != TrimBlanks(line) && ContainsNoCase(own, L"<TO>")) AddUpgradeItem(state, own, n);
   });
   upgrade.lines.clear();
   upgrade.lines.shrink_to_fit();
@@ -189,9 +162,8 @@ std::wstring UpToNextTag(const TaggedLine& t, std::size_t begin) { return t.Cut(
 void ReadLinkOptions(const TaggedLine& t, LinkItem& link) {
   std::size_t args = t.Find(L"<ARGUMENTS>");
   if (args != npos) {
-    std::size_t begin = EndOf(args, L"<ARGUMENTS>"), end = npos;
-    for (const wchar_t* tag : {L"<NOUAC>", L"<ICON>", L"<WINDOWSTATE>"}) end = std::min(end, t.Find(tag, begin));
-    link.Arguments = t.Cut(begin, end);
+    std::size_t begin = EndOf(args, L"<ARGUMENTS>");
+    link.Arguments = t.Cut(begin, t.FindFirst({L"<NOUAC>", L"<ICON>", L"<WINDOWSTATE>"}, begin));
   }
   std::size_t icon = t.Find(L"<ICON>");
   if (icon != npos) {
@@ -221,8 +193,7 @@ std::optional<LinkItem> ReadLink(const std::wstring& line) {
   link.Target = t.Cut(0, location);
   link.Location = t.Cut(EndOf(location, L"<LOCATION>"), name);
   link.Name = UpToNextTag(t, EndOf(name, L"<NAME>"));
-  std::wstring upperTarget = ToUpper(link.Target);
-  if (upperTarget.rfind(L"HTTP", 0) != 0 && upperTarget.rfind(L"WWW.", 0) != 0) {
+  if (!StartsWithNoCase(link.Target, L"HTTP") && !StartsWithNoCase(link.Target, L"WWW.")) {
     link.IconFile = link.Target;
     link.IconIndex = L"0";
   }
@@ -342,7 +313,7 @@ void ReadUninstallFiles(InstallerState& state, const std::vector<std::wstring>& 
     TaggedLine t(line);
     if (t.text.empty()) return;
     if (t.Has(L"<RECURSIVE")) Fail(kRecursiveUninstallMessage, n);
-    if (t.upper.rfind(L"KEEP:", 0) == 0) {
+    if (StartsWith(t.upper, L"KEEP:")) {
       if (t.Has(L"*.") || state.KeepFileList.size() >= static_cast<std::size_t>(kKeepFileLimit))
         Fail(kKeepFileMessage, n);
       state.KeepFileList.push_back(t.Cut(EndOf(0, L"KEEP:")));

@@ -5,6 +5,7 @@
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -169,7 +170,7 @@ std::size_t ReadCustomPrerequisite(InstallerState& s, const std::vector<std::wst
   bool skipping = false;
   for (std::size_t n = open + 1; n < close; ++n) {
     std::wstring upper = ToUpper(TrimBlanks(lines[n]));
-    if (upper.rfind(L"IFCONDITION:", 0) == 0) {
+    if (StartsWith(upper, L"IFCONDITION:")) {
       std::wstring list = WindowsConditionList(upper.substr(12));
       skipping = !list.empty() && !context.windowsMatches(list);
       continue;
@@ -235,7 +236,7 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
   if (!r.found()) return;
   for (std::size_t n = static_cast<std::size_t>(r.start); n + 1 < static_cast<std::size_t>(r.end) && n < lines.size(); ++n) {
     try {
-      if (LineHas(lines[n], L"CUSTOMPREREQUISITE:")) {
+      if (ContainsNoCase(lines[n], L"CUSTOMPREREQUISITE:")) {
         n = ReadCustomPrerequisite(s, lines, n, context);
         continue;
       }

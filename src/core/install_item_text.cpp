@@ -1,7 +1,9 @@
 #include "core/install_item_text.h"
 
-#include "core/setting_values.h"
+#include "core/paths.h"
+#include "core/tagged_line.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -18,11 +20,6 @@ bool CutTag(std::wstring& target, const wchar_t* tag, std::wstring* after = null
   return true;
 }
 
-std::wstring NamePart(const std::wstring& source) {
-  std::size_t slash = source.rfind(L'\\');
-  return slash == std::wstring::npos ? source : source.substr(slash + 1);
-}
-
 }  // namespace
 
 const wchar_t kSystemFolderWildcardMessage[] =
@@ -30,19 +27,18 @@ const wchar_t kSystemFolderWildcardMessage[] =
     L"You must list any System files one by one.";
 
 bool WildcardIntoSystemFolder(const std::wstring& line, const std::wstring& systemFolder) {
-  std::wstring upper = ToUpper(line);
-  if (upper.find(L"*.") == std::wstring::npos) return false;
-  return (!systemFolder.empty() && upper.find(ToUpper(systemFolder)) != std::wstring::npos) ||
-         upper.find(L"<SYSTEMFOLDER32BIT>") != std::wstring::npos || upper.find(L"<SYSTEMFOLDER64BIT>") != std::wstring::npos;
+  if (!Contains(line, L"*.")) return false;
+  return ContainsNoCase(line, systemFolder) || ContainsNoCase(line, L"<SYSTEMFOLDER32BIT>") ||
+         ContainsNoCase(line, L"<SYSTEMFOLDER64BIT>");
 }
 
 std::optional<InstallItemText> SplitInstallItem(const std::wstring& line) {
-  std::wstring trimmed = TrimBlanks(line);
-  std::size_t to = ToUpper(trimmed).find(L"<TO>");
+  const TaggedLine t(line);
+  const std::size_t to = t.Find(L"<TO>");
   if (to == std::wstring::npos) return std::nullopt;
   InstallItemText item;
-  item.source = TrimBlanks(trimmed.substr(0, to));
-  item.target = TrimBlanks(trimmed.substr(to + 4));
+  item.source = t.Cut(0, to);
+  item.target = t.Cut(EndOf(to, L"<TO>"));
   if (CutTag(item.target, L"<NOREG>")) item.registerMode = 1;
   if (CutTag(item.target, L"<REG32>")) item.registerMode = 2;
   if (CutTag(item.target, L"<REG64>")) item.registerMode = 3;
@@ -57,26 +53,23 @@ std::optional<InstallItemText> SplitInstallItem(const std::wstring& line) {
 }
 
 bool IsInternetUpdaterItem(const InstallItemText& item) {
-  return ToUpper(item.source).find(L"TOVAKINTERNETUPDATER.EXE") != std::wstring::npos;
+  return ContainsNoCase(item.source, L"TOVAKINTERNETUPDATER.EXE");
 }
 
-bool IsWildcardSource(const std::wstring& source) { return source.find(L"*.") != std::wstring::npos; }
+bool IsWildcardSource(const std::wstring& source) { return Contains(source, L"*."); }
 
 bool IsRecursiveSource(const std::wstring& source) {
-  return ToUpper(NamePart(source)).find(kRecursiveTag) != std::wstring::npos;
+  return ContainsNoCase(SplitFolderAndName(source).name, kRecursiveTag);
 }
 
 std::wstring SourceNamePattern(const std::wstring& source) {
-  std::wstring name = NamePart(source);
+  const std::wstring name = SplitFolderAndName(source).name;
   std::size_t tag = ToUpper(name).find(kRecursiveTag);
   if (tag == std::wstring::npos) return name;
   if (tag == 0) return TrimBlanks(name.substr(std::wstring(kRecursiveTag).size()));
   return TrimBlanks(name.substr(0, tag));
 }
 
-std::wstring SourceFolderPart(const std::wstring& source) {
-  std::size_t slash = source.rfind(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : source.substr(0, slash);
-}
+std::wstring SourceFolderPart(const std::wstring& source) { return SplitFolderAndName(source).folder; }
 
 }  // namespace tovak

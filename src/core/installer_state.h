@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/command_line.h"
-#include "core/definition_items.h"
+#include "core/item_records.h"
 
 namespace tovak {
 
@@ -44,37 +44,6 @@ struct CustomPrerequisite {
   bool iuLongerWait = false, runFileNow = false;
   std::wstring noInstallOs, iuName, iuName64, iuFile, webPage, webPage64, runFile, runFile64;
   std::wstring checkLogText;  // result: the lines of the last checks, for the log header (then cleared)
-};
-
-struct RunProgramItem {
-  std::wstring command;
-  bool wait = true;
-  bool runAsNonAdmin = false;
-};
-
-struct FileAssociationItem {
-  std::wstring extension;  // always with its leading full stop
-  std::wstring program, icon;
-};
-
-struct ModifyRightsItem {
-  std::wstring account;
-  bool add = false;  // false: the right is removed
-  std::wstring right;
-  bool noUninstall = false;  // the uninstaller leaves the change in place
-};
-
-struct TaskItem {
-  std::wstring name;
-  std::wstring text;  // every inner line, each after a CR LF
-  int appliesTo = 0;  // 0 all users, 1 administrators, 2 standard users
-  int nonAdminWhere = 0;
-};
-
-struct AclItem {
-  std::wstring name, when, appliesTo, mode, permission;
-  std::wstring object;  // without a trailing backslash
-  std::wstring customLine;
 };
 
 // Languages of the interface: 1 English ... 12 Russian; 999 lets the user choose; 0 the system's.

@@ -123,7 +123,7 @@ int LanguageBaseOfLangId(int langId) {
 }
 
 std::wstring LanguageText(int languageBase, int n) {
-  (void)languageBase;  // the translations are not built in yet: every language reads English
+  (void)languageBase;  // only the English table is built in: every language reads it
   for (const Entry& entry : kEnglish) {
     if (entry.number == n) return entry.text;
   }

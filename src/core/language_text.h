@@ -1,6 +1,6 @@
 // The text table of Setup's windows: text number n of a language is the entry
 // base + n (English 101, French 201 ... Russian 1201). Only the English table
-// is built in so far; every language reads it until the translations arrive.
+// is built in; every language reads it.
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/log_lines.h"
 
 #include "core/command_line.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {

@@ -3,8 +3,8 @@
 #include <cwchar>
 #include <functional>
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 
@@ -39,8 +39,6 @@ std::wstring RewriteForward(const std::wstring& line, const Finder& next) {
   if (copied < line.size()) out.append(line, copied, kNone);
   return out;
 }
-
-bool Contains(const std::wstring& upper, const wchar_t* macro) { return upper.find(macro) != kNone; }
 
 std::wstring Digits(int value, int width) {
   wchar_t text[16];

@@ -5,10 +5,11 @@
 #include <memory>
 #include <random>
 
-#include "core/definition_settings.h"
+#include "core/definition_problem.h"
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -26,8 +27,6 @@ const wchar_t kAclWithoutEnd[] = L"TOVAKSET.DAT ERROR: You are missing a closing
 
 constexpr std::size_t kTaskLineLimit = 80;
 constexpr std::size_t kAclLineLimit = 15;
-
-bool Has(const std::wstring& text, const wchar_t* part) { return text.find(part) != std::wstring::npos; }
 
 // The MODIFYRIGHTS boxes carry no caption, unlike the other errors of the section.
 [[noreturn]] void RightsProblem(const wchar_t* message) { throw DefinitionProblem(message, true, 2, L""); }
@@ -117,11 +116,11 @@ void ReadModifyRights(InstallerState& s, const std::wstring& line) {
   std::size_t right = upper.find(L"<RIGHT>", type + 6);
   if (right == std::wstring::npos) RightsProblem(kRightsWithoutRight);
   std::wstring kind = TrimBlanks(upper.substr(type + 6, right - type - 6));
-  if (!Has(kind, L"ADD") && !Has(kind, L"REM")) RightsProblem(kRightsBadType);
+  if (!Contains(kind, L"ADD") && !Contains(kind, L"REM")) RightsProblem(kRightsBadType);
   std::size_t noUninstall = upper.find(L"<NOUNINSTALL>", right + 7);
   ModifyRightsItem item;
   item.account = TrimBlanks(value.substr(0, type));
-  item.add = !Has(kind, L"REM");
+  item.add = !Contains(kind, L"REM");
   item.noUninstall = noUninstall != std::wstring::npos;
   item.right = TrimBlanks(value.substr(right + 7, item.noUninstall ? noUninstall - right - 7 : std::wstring::npos));
   s.ModifyRightsItems.push_back(item);
@@ -130,17 +129,17 @@ void ReadModifyRights(InstallerState& s, const std::wstring& line) {
 // Later tests override earlier ones, so "NON-ADMIN" (which holds "ADMIN") stays 2 and "ADMIN 1" is 1.
 int AppliesToFromValue(const std::wstring& upper, int current) {
   int result = current;
-  if (Has(upper, L"ALL") || Has(upper, L"0")) result = 0;
-  if (Has(upper, L"NONADMIN") || Has(upper, L"NON-ADMIN") || Has(upper, L"2")) result = 2;
-  if (Has(upper, L"ADMIN") && result != 2) result = 1;
-  if (Has(upper, L"1")) result = 1;
+  if (Contains(upper, L"ALL") || Contains(upper, L"0")) result = 0;
+  if (Contains(upper, L"NONADMIN") || Contains(upper, L"NON-ADMIN") || Contains(upper, L"2")) result = 2;
+  if (Contains(upper, L"ADMIN") && result != 2) result = 1;
+  if (Contains(upper, L"1")) result = 1;
   return result;
 }
 
 int NonAdminWhereFromValue(const std::wstring& upper, int current) {
   int result = current;
-  if (Has(upper, L"NONADMIN") || Has(upper, L"NON-ADMIN") || Has(upper, L"2")) result = 2;
-  if (TrimBlanks(upper).rfind(L"ADMIN", 0) == 0 || Has(upper, L"1")) result = 1;
+  if (Contains(upper, L"NONADMIN") || Contains(upper, L"NON-ADMIN") || Contains(upper, L"2")) result = 2;
+  if (StartsWith(TrimBlanks(upper), L"ADMIN") || Contains(upper, L"1")) result = 1;
   return result;
 }
 
@@ -205,11 +204,11 @@ void ReadFullPass(InstallerState& s, const std::vector<std::wstring>& lines, con
   for (std::size_t n = static_cast<std::size_t>(r.start); n + 1 < static_cast<std::size_t>(r.end) && n < lines.size(); ++n) {
     try {
       ApplyKeys(lines[n], keys);
-      if (LineHas(lines[n], L"FILETYPEASSOCIATE:")) ReadFileAssociation(s, lines[n]);
-      if (LineHas(lines[n], L"MODIFYRIGHTS:")) ReadModifyRights(s, lines[n]);
-      if (LineHas(lines[n], L"TASKSCHEDULERITEM:"))
+      if (ContainsNoCase(lines[n], L"FILETYPEASSOCIATE:")) ReadFileAssociation(s, lines[n]);
+      if (ContainsNoCase(lines[n], L"MODIFYRIGHTS:")) ReadModifyRights(s, lines[n]);
+      if (ContainsNoCase(lines[n], L"TASKSCHEDULERITEM:"))
         n = ReadTaskItem(s, lines, n);
-      else if (LineHas(lines[n], L"ACLITEM:"))
+      else if (ContainsNoCase(lines[n], L"ACLITEM:"))
         n = ReadAclItem(s, lines, n);
     } catch (DefinitionProblem& p) {
       p.SetLineIfUnknown(static_cast<int>(n) + 1);
@@ -252,7 +251,7 @@ std::wstring UrlForThisInstall(const std::wstring& value, const std::function<do
 
 bool IsBrowserAddress(const std::wstring& address) {
   const std::wstring upper = ToUpper(address);
-  const bool web = (upper.rfind(L"HTTP://", 0) == 0 && upper.size() > 7) || (upper.rfind(L"HTTPS://", 0) == 0 && upper.size() > 8);
+  const bool web = (StartsWith(upper, L"HTTP://") && upper.size() > 7) || (StartsWith(upper, L"HTTPS://") && upper.size() > 8);
   if (!web) return false;
   for (wchar_t c : address)
     if (c == L'"' || c < 0x20 || c == 0x7F) return false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/definition_problem.h"
 #include "core/installer_state.h"
 
 namespace tovak {

@@ -2,6 +2,7 @@
 
 #include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -48,8 +49,6 @@ bool FindKey(const std::wstring& line, const wchar_t* key, bool atStart, std::ws
   return FindKeyIn(trimmed, ToUpper(trimmed), key, atStart, value, table);
 }
 
-bool LineHas(const std::wstring& line, const wchar_t* text) { return ToUpper(line).find(text) != std::wstring::npos; }
-
 void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys) {
   // Trimmed and upper-cased once: a section's every key is tried on every line.
   std::wstring trimmed = TrimBlanks(line), upper = ToUpper(trimmed), value;
@@ -57,22 +56,27 @@ void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys) {
     if (FindKeyIn(trimmed, upper, k.key, k.atStart, value, keys)) k.apply(value);
 }
 
+void ForEachNumberedLine(const SectionRange& r, const std::vector<std::wstring>& lines,
+                         const std::function<void(int n, const std::wstring& line)>& visit) {
+  if (!r.found()) return;
+  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) visit(n, lines[n - 1]);
+}
+
 void ForEachLine(const SectionRange& r, const std::vector<std::wstring>& lines,
                  const std::function<void(const std::wstring&)>& visit) {
-  if (!r.found()) return;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n) visit(lines[n - 1]);
+  ForEachNumberedLine(r, lines, [&visit](int, const std::wstring& line) { visit(line); });
 }
 
 void BlankUpgradeFolderLines(const SectionRange& r, std::vector<std::wstring>& lines) {
-  if (!r.found()) return;
-  for (int n = r.start + 1; n <= r.end - 1 && n <= static_cast<int>(lines.size()); ++n)
-    if (LineHas(lines[n - 1], L"<UPGRADEFOLDER>")) lines[n - 1].clear();
+  ForEachNumberedLine(r, lines, [&lines](int n, const std::wstring& line) {
+    if (ContainsNoCase(line, L"<UPGRADEFOLDER>")) lines[n - 1].clear();
+  });
 }
 
 std::size_t FindClosingLine(const std::vector<std::wstring>& lines, std::size_t open, const wchar_t* closing,
                             std::size_t limit) {
   for (std::size_t n = open + 1; n < lines.size() && n - open <= limit; ++n)
-    if (LineHas(lines[n], closing)) return n;
+    if (ContainsNoCase(lines[n], closing)) return n;
   return kNoClosingLine;
 }
 

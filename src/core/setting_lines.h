@@ -31,10 +31,11 @@ constexpr std::size_t kNoClosingLine = static_cast<std::size_t>(-1);
 // so "UNINSTDIAG:" is never read as "INSTDIAG:".
 bool FindKey(const std::wstring& line, const wchar_t* key, bool atStart, std::wstring& value,
              const std::vector<Key>& table = {});
-bool LineHas(const std::wstring& line, const wchar_t* text);
 // Every key of the table is tried on the line, in the table's order.
 void ApplyKeys(const std::wstring& line, const std::vector<Key>& keys);
-// Visits the lines between a section's tags.
+// Visits the lines between a section's tags, with their 1-based numbers or without.
+void ForEachNumberedLine(const SectionRange& r, const std::vector<std::wstring>& lines,
+                         const std::function<void(int n, const std::wstring& line)>& visit);
 void ForEachLine(const SectionRange& r, const std::vector<std::wstring>& lines,
                  const std::function<void(const std::wstring&)>& visit);
 // Empties the lines of the section that name "<UPGRADEFOLDER>" (used when no upgrade target was found).

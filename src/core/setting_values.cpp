@@ -6,11 +6,6 @@
 
 namespace tovak {
 
-std::wstring TrimBlanks(const std::wstring& s) {
-  std::size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
-  return a == std::wstring::npos ? std::wstring() : s.substr(a, b - a + 1);
-}
-
 double ValueNumber(const std::wstring& text) {
   std::size_t i = text.find_first_not_of(L" \t");
   if (i == std::wstring::npos) return 0;

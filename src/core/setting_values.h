@@ -12,6 +12,5 @@ namespace tovak {
 double ValueNumber(const std::wstring& text);
 bool ValueFlag(const std::wstring& text);
 long long ValueInteger(const std::wstring& text);
-std::wstring TrimBlanks(const std::wstring& text);
 
 }  // namespace tovak

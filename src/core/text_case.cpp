@@ -51,4 +51,8 @@ std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std
   return std::wstring::npos;
 }
 
+bool ContainsNoCase(const std::wstring& text, const std::wstring& part) {
+  return !part.empty() && FindNoCase(text, part) != std::wstring::npos;
+}
+
 }  // namespace tovak

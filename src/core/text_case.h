@@ -16,5 +16,7 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
 bool EndsWithNoCase(const std::wstring& text, const std::wstring& end);
 // Position of `needle` in `text` at or after `from`, or npos.
 std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std::size_t from = 0);
+// Whether `part` stands in `text` in any case; like Contains, an empty part stands in no text.
+bool ContainsNoCase(const std::wstring& text, const std::wstring& part);
 
 }  // namespace tovak

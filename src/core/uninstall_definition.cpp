@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <tuple>
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/version_spec.h"
 
 namespace tovak {
@@ -269,7 +269,7 @@ class Reader {
     UninstallDefinition& d = r.definition;
     bool folders = false;
     for (int i = b.start + 1; i < b.end; ++i) {
-      if (raw_[i].rfind(L"KEEP:", 0) == 0) {
+      if (StartsWith(raw_[i], L"KEEP:")) {
         d.KeepList.push_back(TrimBlanks(raw_[i].substr(5)));
         continue;
       }

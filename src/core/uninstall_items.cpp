@@ -1,9 +1,8 @@
 #include "core/uninstall_items.h"
 
-#include <algorithm>
-
-#include "core/setting_values.h"
+#include "core/tagged_line.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/version_spec.h"
 
 namespace tovak {
@@ -13,40 +12,19 @@ namespace {
 
 constexpr std::size_t npos = std::wstring::npos;
 
-// A trimmed line and its upper-case twin, for finding keywords and tags.
-struct Line {
-  explicit Line(const std::wstring& raw) : text(TrimBlanks(raw)), upper(ToUpper(text)) {}
-  std::size_t Find(const std::wstring& tag, std::size_t from = 0) const { return upper.find(tag, from); }
-  bool Has(const std::wstring& tag) const { return Find(tag) != npos; }
-  std::wstring Cut(std::size_t begin, std::size_t end = npos) const {
-    if (begin > text.size()) return std::wstring();
-    return TrimBlanks(text.substr(begin, end == npos ? npos : end - begin));
-  }
-  std::wstring text, upper;
-};
-
-std::size_t EndOf(std::size_t at, const std::wstring& tag) { return at + tag.size(); }
-
-// Where the first of `tags` begins at or after `from`.
-std::size_t NextTag(const Line& l, std::size_t from, const std::vector<const wchar_t*>& tags) {
-  std::size_t next = npos;
-  for (const wchar_t* tag : tags) next = std::min(next, l.Find(tag, from));
-  return next;
-}
-
 // ---- RUNPROGRAMS ----
 
-RunProgramItem ReadProgram(const Line& l) {
+RunProgramItem ReadProgram(const TaggedLine& l) {
   RunProgramItem item;
   item.wait = !l.Has(L"<NOWAIT>");
   item.runAsNonAdmin = l.Has(L"<NARUNASNA>");
-  item.command = l.Cut(0, NextTag(l, 0, {L"<NOWAIT>", L"<NARUNASNA>"}));
+  item.command = l.Cut(0, l.FindFirst({L"<NOWAIT>", L"<NARUNASNA>"}));
   return item;
 }
 
 // ---- MISCELLANEOUS ----
 
-void ReadTaskSetting(const Line& l, TaskItem& task) {
+void ReadTaskSetting(const TaggedLine& l, TaskItem& task) {
   if (std::size_t at = l.Find(L"APPLIESTO:"); at != npos) {
     std::wstring v = ToUpper(l.Cut(EndOf(at, L"APPLIESTO:")));
     if (v == L"ALL" || v == L"0") task.appliesTo = 0;
@@ -56,17 +34,17 @@ void ReadTaskSetting(const Line& l, TaskItem& task) {
   if (std::size_t at = l.Find(L"NADOWHERE:"); at != npos) {
     std::wstring v = ToUpper(l.Cut(EndOf(at, L"NADOWHERE:")));
     if (v == L"NONADMIN" || v == L"NON-ADMIN" || v == L"2") task.nonAdminWhere = 2;
-    else if (v.rfind(L"ADMIN", 0) == 0 || v == L"1") task.nonAdminWhere = 1;
+    else if (StartsWith(v, L"ADMIN") || v == L"1") task.nonAdminWhere = 1;
   }
 }
 
 // The task whose "TASKSCHEDULERITEM:" line is lines[i]; `i` ends on its closing line.
 TaskItem ReadTask(const std::vector<std::wstring>& lines, std::size_t& i) {
-  Line head(lines[i]);
+  TaggedLine head(lines[i]);
   TaskItem task;
   task.name = head.Cut(EndOf(head.Find(L"TASKSCHEDULERITEM:"), L"TASKSCHEDULERITEM:"));
   while (++i < lines.size()) {
-    Line l(lines[i]);
+    TaggedLine l(lines[i]);
     if (l.Has(L"/TASKSCHEDULERITEM")) break;
     ReadTaskSetting(l, task);
     if (!task.text.empty()) task.text += L"\r\n";
@@ -75,7 +53,7 @@ TaskItem ReadTask(const std::vector<std::wstring>& lines, std::size_t& i) {
   return task;
 }
 
-void ReadAclLine(const Line& l, std::vector<UninstallAclLine>& out) {
+void ReadAclLine(const TaggedLine& l, std::vector<UninstallAclLine>& out) {
   std::size_t begin = EndOf(l.Find(L"ACLCUSTOMLINE:"), L"ACLCUSTOMLINE:");
   std::size_t imp = l.Find(L"<IMP>", begin);
   UninstallAclLine acl;
@@ -85,7 +63,7 @@ void ReadAclLine(const Line& l, std::vector<UninstallAclLine>& out) {
   out.push_back(acl);
 }
 
-void ReadPrivilegeChange(const Line& l, std::vector<ModifyRightsItem>& out) {
+void ReadPrivilegeChange(const TaggedLine& l, std::vector<ModifyRightsItem>& out) {
   std::size_t begin = EndOf(l.Find(L"MODIFYRIGHTS:"), L"MODIFYRIGHTS:");
   std::size_t type = l.Find(L"<TYPE>", begin);
   if (type == npos) return;
@@ -93,8 +71,8 @@ void ReadPrivilegeChange(const Line& l, std::vector<ModifyRightsItem>& out) {
   ModifyRightsItem change;
   change.account = l.Cut(begin, type);
   std::wstring kind = ToUpper(l.Cut(EndOf(type, L"<TYPE>"), right));
-  change.add = kind.find(L"ADD") != npos;
-  if (!change.add && kind.find(L"REM") == npos) return;  // neither: nothing to undo
+  change.add = Contains(kind, L"ADD");
+  if (!change.add && !Contains(kind, L"REM")) return;  // neither: nothing to undo
   change.right = right == npos ? std::wstring() : l.Cut(EndOf(right, L"<RIGHT>"));
   out.push_back(change);
 }
@@ -116,15 +94,15 @@ int TakeView(std::wstring& text) {
 }
 
 // The text of the part that `tag` opens, up to the next tag; empty when absent.
-std::wstring TaggedPart(const Line& l, const wchar_t* tag, bool& present) {
+std::wstring TaggedPart(const TaggedLine& l, const wchar_t* tag, bool& present) {
   std::size_t at = l.Find(tag);
   present = at != npos;
   if (!present) return std::wstring();
   std::size_t begin = EndOf(at, tag);
-  return l.Cut(begin, NextTag(l, begin, kValueTags));
+  return l.Cut(begin, l.FindFirst(kValueTags, begin));
 }
 
-bool ReadSetValue(const Line& l, std::size_t keyword, RegistryStatement& s) {
+bool ReadSetValue(const TaggedLine& l, std::size_t keyword, RegistryStatement& s) {
   std::size_t value = l.Find(L"<VALUE>"), to = l.Find(L"<TO>");
   if (value == npos || to == npos || to < keyword) return false;
   bool present = false;
@@ -142,7 +120,7 @@ bool ReadSetValue(const Line& l, std::size_t keyword, RegistryStatement& s) {
   return true;
 }
 
-void ReadRegistryLine(const Line& l, UninstallRegistryItems& items) {
+void ReadRegistryLine(const TaggedLine& l, UninstallRegistryItems& items) {
   struct Kind {
     const wchar_t* keyword;
     RegistryStatementKind kind;
@@ -163,7 +141,7 @@ void ReadRegistryLine(const Line& l, UninstallRegistryItems& items) {
   s.Kind = found->kind;
   s.StatementText = l.text;
   std::size_t begin = EndOf(at, found->keyword);
-  s.Key = l.Cut(begin, NextTag(l, begin, kValueTags));
+  s.Key = l.Cut(begin, l.FindFirst(kValueTags, begin));
   // Lines of fonts carry their view before the keyword, all others at the start of the key.
   std::wstring before = l.Cut(0, at);
   s.View = TakeView(before);
@@ -178,7 +156,7 @@ void ReadRegistryLine(const Line& l, UninstallRegistryItems& items) {
   found->list.push_back(s);
 }
 
-UninstallFileEntry ReadFileEntry(const Line& l) {
+UninstallFileEntry ReadFileEntry(const TaggedLine& l) {
   UninstallFileEntry entry;
   if (l.text == kCreatedFoldersFlag) {
     entry.path = l.text;
@@ -187,26 +165,32 @@ UninstallFileEntry ReadFileEntry(const Line& l) {
   }
   entry.noRegister = l.Has(L"<NOREG>");
   entry.bits = l.Has(L"<64BIT>") ? 64 : l.Has(L"<32BIT>") ? 32 : 0;
-  entry.path = l.Cut(0, NextTag(l, 0, {L"<YESREG>", L"<NOREG>", L"<32BIT>", L"<64BIT>"}));
+  entry.path = l.Cut(0, l.FindFirst({L"<YESREG>", L"<NOREG>", L"<32BIT>", L"<64BIT>"}));
   if (!entry.path.empty() && entry.path.back() == L'\\') entry.path += L"*.*";
   return entry;
+}
+
+// One record for each line that is not blank.
+template <class Item>
+std::vector<Item> ReadEachLine(const std::vector<std::wstring>& lines, Item (*read)(const TaggedLine&)) {
+  std::vector<Item> items;
+  for (const std::wstring& raw : lines) {
+    const TaggedLine l(raw);
+    if (!l.text.empty()) items.push_back(read(l));
+  }
+  return items;
 }
 
 }  // namespace
 
 std::vector<RunProgramItem> ReadUninstallPrograms(const std::vector<std::wstring>& lines) {
-  std::vector<RunProgramItem> programs;
-  for (const std::wstring& raw : lines) {
-    Line l(raw);
-    if (!l.text.empty()) programs.push_back(ReadProgram(l));
-  }
-  return programs;
+  return ReadEachLine(lines, ReadProgram);
 }
 
 UninstallMiscItems ReadUninstallMiscItems(const std::vector<std::wstring>& lines) {
   UninstallMiscItems items;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    Line l(lines[i]);
+    TaggedLine l(lines[i]);
     if (l.Has(L"TASKSCHEDULERITEM:")) items.tasks.push_back(ReadTask(lines, i));
     else if (l.Has(L"ACLCUSTOMLINE:")) ReadAclLine(l, items.aclLines);
     else if (l.Has(L"MODIFYRIGHTS:")) ReadPrivilegeChange(l, items.privilegeChanges);
@@ -216,17 +200,12 @@ UninstallMiscItems ReadUninstallMiscItems(const std::vector<std::wstring>& lines
 
 UninstallRegistryItems ReadUninstallRegistry(const std::vector<std::wstring>& lines) {
   UninstallRegistryItems items;
-  for (const std::wstring& raw : lines) ReadRegistryLine(Line(raw), items);
+  for (const std::wstring& raw : lines) ReadRegistryLine(TaggedLine(raw), items);
   return items;
 }
 
 std::vector<UninstallFileEntry> ReadUninstallFileEntries(const std::vector<std::wstring>& entries) {
-  std::vector<UninstallFileEntry> read;
-  for (const std::wstring& raw : entries) {
-    Line l(raw);
-    if (!l.text.empty()) read.push_back(ReadFileEntry(l));
-  }
-  return read;
+  return ReadEachLine(entries, ReadFileEntry);
 }
 
 }  // namespace tovak

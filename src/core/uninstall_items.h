@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/installer_state.h"
+#include "core/item_records.h"
 #include "core/uninstall_definition.h"
 
 namespace tovak {

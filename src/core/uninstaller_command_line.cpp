@@ -1,7 +1,7 @@
 #include "core/uninstaller_command_line.h"
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {

@@ -6,7 +6,7 @@ namespace tovak {
 namespace {
 
 bool HasWord(const UninstallerLook& look, const wchar_t* word) {
-  return ToUpper(look.uninstDiag).find(word) != std::wstring::npos;
+  return ContainsNoCase(look.uninstDiag, word);
 }
 
 // The face before the language: Segoe UI with ClearType from Vista on, Arial

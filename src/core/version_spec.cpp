@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {
@@ -14,9 +14,6 @@ namespace {
 const uint32_t kWindows10Releases[] = {10240, 10586, 14393, 15063, 16299, 17134, 17763};
 const uint32_t kServer2016Releases[] = {14393, 16299, 17134};
 const uint32_t kServer2019Releases[] = {17763};
-
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-bool Begins(const std::wstring& text, const std::wstring& part) { return text.rfind(part, 0) == 0; }
 
 struct Running {
   const WindowsVersion& v;
@@ -105,25 +102,14 @@ bool EntryHolds(const std::wstring& e, const Running& w, BuildFamily (&families)
          (Contains(e, L"VISTA") && w.is(6, 0) && !w.server() && sp()) ||
          (Contains(e, L"2008") && !Contains(e, L"2008R2") && w.is(6, 0) && w.server() && sp()) ||
          (Contains(e, L"2008R2") && w.is(6, 1) && w.server() && sp()) ||
-         (Begins(e, L"7") && w.is(6, 1) && !w.server() && sp()) ||
-         (Begins(e, L"8") && !Contains(e, L"81") && w.is(6, 2) && !w.server() && sp()) ||
-         (Begins(e, L"81") && w.is(6, 3) && !w.server() && sp()) ||
-         (Begins(e, L"2012") && !Contains(e, L"2012R2") && w.is(6, 2) && w.server() && sp()) ||
-         (Begins(e, L"2012R2") && w.is(6, 3) && w.server() && sp()) ||
-         (Begins(e, L"10") && Windows10Holds(e, w, families[0])) ||
-         (Begins(e, L"2016") && Server2016Holds(e, w, families[1])) ||
-         (Begins(e, L"2019") && Server2019Holds(e, w, families[2]));
-}
-
-std::vector<std::wstring> SplitEntries(const std::wstring& upperList) {
-  std::vector<std::wstring> entries;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = upperList.find(L',', start);
-    entries.push_back(TrimBlanks(upperList.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start)));
-    if (comma == std::wstring::npos) return entries;
-    start = comma + 1;
-  }
+         (StartsWith(e, L"7") && w.is(6, 1) && !w.server() && sp()) ||
+         (StartsWith(e, L"8") && !Contains(e, L"81") && w.is(6, 2) && !w.server() && sp()) ||
+         (StartsWith(e, L"81") && w.is(6, 3) && !w.server() && sp()) ||
+         (StartsWith(e, L"2012") && !Contains(e, L"2012R2") && w.is(6, 2) && w.server() && sp()) ||
+         (StartsWith(e, L"2012R2") && w.is(6, 3) && w.server() && sp()) ||
+         (StartsWith(e, L"10") && Windows10Holds(e, w, families[0])) ||
+         (StartsWith(e, L"2016") && Server2016Holds(e, w, families[1])) ||
+         (StartsWith(e, L"2019") && Server2019Holds(e, w, families[2]));
 }
 
 }  // namespace
@@ -141,17 +127,17 @@ long long LeadingNumber(const std::wstring& text) {
 bool MatchWindowsList(const std::wstring& list, const WindowsVersion& windows, bool is64BitWindows) {
   if (TrimBlanks(list).empty() || windows.major == 0) return false;
   std::wstring upper = ToUpper(list);
-  std::vector<std::wstring> entries = SplitEntries(upper);
+  std::vector<std::wstring> entries = SplitList(upper);
   BuildFamily families[3] = {{kWindows10Releases, 7, 10240, {}},
                              {kServer2016Releases, 3, 14393, {}},
                              {kServer2019Releases, 1, 17763, {}}};
   static const wchar_t* kPrefixes[3] = {L"10SP", L"2016SP", L"2019SP"};
   for (const auto& e : entries)
     for (int f = 0; f < 3; ++f)
-      if (Begins(e, kPrefixes[f])) families[f].listed.push_back(LeadingNumber(e.substr(wcslen(kPrefixes[f]))));
+      if (StartsWith(e, kPrefixes[f])) families[f].listed.push_back(LeadingNumber(e.substr(wcslen(kPrefixes[f]))));
   Running running{windows, ToUpper(windows.servicePack)};
   for (const auto& e : entries)
-    if (!e.empty() && EntryHolds(e, running, families)) return true;
+    if (EntryHolds(e, running, families)) return true;
   return (Contains(upper, L"ALL64BIT") && is64BitWindows) || (Contains(upper, L"ALL32BIT") && !is64BitWindows);
 }
 

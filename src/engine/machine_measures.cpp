@@ -5,6 +5,7 @@
 #include "core/registry_value.h"
 #include "core/text_case.h"
 #include "core/setting_values.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 namespace {

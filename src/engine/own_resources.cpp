@@ -6,7 +6,7 @@ namespace tovak {
 
 bool WriteOwnResource(UnicodeFile& files, platform::System& system, uint16_t id, const std::wstring& path) {
   std::string bytes;
-  if (!system.ReadOwnResource(L"#10", id, bytes)) return false;
+  if (!system.ReadOwnResource(kRcDataResourceType, id, bytes)) return false;
   int slot = 0;
   try {
     slot = files.FreeFileSlot();

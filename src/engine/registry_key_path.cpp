@@ -1,7 +1,7 @@
 #include "engine/registry_key_path.h"
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 
@@ -17,7 +17,7 @@ RootedKey SplitRegistryRoot(const std::wstring& keyText) {
   const std::wstring text = TrimBlanks(keyText), upper = ToUpper(text);
   for (const auto& r : roots) {
     const std::wstring name = r.name;
-    if (upper.rfind(name, 0) != 0) continue;
+    if (!StartsWith(upper, name)) continue;
     if (upper.size() == name.size()) return {r.root, std::wstring()};
     if (upper[name.size()] == L'\\') return {r.root, text.substr(name.size() + 1)};
   }

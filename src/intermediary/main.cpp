@@ -1,7 +1,7 @@
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_api.h"
 
-// Does nothing yet; it exists so that Setup has a real program to carry.
+// Starts nothing and ends with 0; Setup carries it as its elevation intermediary.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   tovak::platform::RestrictDllSearchToSystemFolder();
   return 0;

@@ -7,6 +7,7 @@
 #include "core/text_codec.h"
 #include "pack/package_builder.h"
 #include "pack/package_files.h"
+#include "resource_ids.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +19,7 @@ using namespace tovak::pack;
 
 namespace {
 
+static_assert(kDefinitionResourceId == 17, "the help below names the resource the definition goes into");
 const wchar_t kHelp[] =
     L"Usage: tovak-pack [--stub <Setup.exe>] <definition file> <output folder>\n"
     L"\n"

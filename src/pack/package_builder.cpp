@@ -6,10 +6,10 @@
 
 #include "core/definition_file.h"
 #include "core/text_codec.h"
-#include "engine/definition/definition_loader.h"
 #include "pack/definition_check.h"
 #include "pack/package_files.h"
 #include "pack/pe_resources.h"
+#include "resource_ids.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include "core/command_line.h"
 #include "core/numbered_error.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 

@@ -7,7 +7,7 @@ namespace tovak {
 
 using namespace platform;
 
-UnicodeFile::UnicodeFile(Machine machine) : files_(machine.files), system_(machine.system) {}
+UnicodeFile::UnicodeFile(const Machine& machine) : files_(machine.files), system_(machine.system) {}
 
 UnicodeFile::~UnicodeFile() { CloseFile(kAllSlots); }
 

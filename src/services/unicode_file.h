@@ -35,7 +35,7 @@ class UnicodeFile {
   static constexpr int kSlotCount = 32;
   static constexpr int kAllSlots = -1;
 
-  explicit UnicodeFile(platform::Machine machine);
+  explicit UnicodeFile(const platform::Machine& machine);
   ~UnicodeFile();
   UnicodeFile(const UnicodeFile&) = delete;
   UnicodeFile& operator=(const UnicodeFile&) = delete;

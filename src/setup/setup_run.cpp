@@ -8,10 +8,7 @@
 #include "platform/win32/common_controls.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_processes.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
 #include "setup/install_message_window.h"
@@ -98,11 +95,9 @@ int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system
 }  // namespace
 
 int RunSetup() {
-  platform::Win32FileSystem fileSystem;
-  platform::Win32System system;
-  platform::Win32Registry registry;
-  platform::Win32Processes processes;
-  UnicodeFile files({fileSystem, system, registry});
+  platform::Win32Machine real;
+  platform::System& system = real.system;
+  UnicodeFile files(real.machine);
   files.SetDefaultCodePage(0);
   files.SetLongPathMode(true);
   PrepareWindows();
@@ -111,7 +106,7 @@ int RunSetup() {
   InstallerState state;
   RecordDisplayFacts(state, os);
   WindowNotices notices(state);
-  StartupMachine machine{files, system, registry, os, notices, fileSystem, processes};
+  StartupMachine machine{real.machine, files, os, notices};
   SetupStartup startup(state, machine, ReadSetupIdentity());
   WelcomeWindow splash;
   bool initialLoad = false;

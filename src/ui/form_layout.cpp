@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "resource_ids.h"
+
 namespace tovak::ui {
 namespace {
 
@@ -64,7 +66,7 @@ void RegisterFormClass(const wchar_t* className, WNDPROC procedure, HBRUSH backg
   form.cbSize = sizeof form;
   form.lpfnWndProc = procedure;
   form.hInstance = GetModuleHandleW(nullptr);
-  form.hIcon = LoadIconW(form.hInstance, MAKEINTRESOURCEW(1));
+  form.hIcon = LoadIconW(form.hInstance, MAKEINTRESOURCEW(kIconResourceId));
   form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   form.hbrBackground = background;
   form.lpszClassName = className;

@@ -3,34 +3,23 @@
 #include "engine/uninstall/uninstaller_startup.h"
 #include "platform/win32/dll_search.h"
 #include "platform/win32/win32_api.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_processes.h"
-#include "platform/win32/win32_program_start.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
-#include "platform/win32/win32_user_accounts.h"
+#include "platform/win32/win32_machine.h"
 #include "uninstaller/uninstaller_windows.h"
 
-// Wires the Win32 machine to the uninstaller's start-up; the helper tasks are
-// not reachable yet.
+// Wires the Win32 machine to the uninstaller's start-up. No helper-task
+// remover is given, so the start-up leaves the helper tasks alone.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tovak;
   platform::RestrictDllSearchToSystemFolder();
-  platform::Win32FileSystem fileSystem;
-  platform::Win32System system;
-  platform::Win32Registry registry;
-  UnicodeFile files({fileSystem, system, registry});
+  platform::Win32Machine real;
+  UnicodeFile files(real.machine);
   files.SetDefaultCodePage(0);
   files.SetLongPathMode(true);
-  OSInfoReboot os(system);
+  OSInfoReboot os(real.system);
   uninstaller::UninstallerWindows32 windows;
-  platform::Win32Processes processes;
-  platform::Win32ProgramStart programStart;
-  platform::Win32UserAccounts accounts;
-  ProgramLauncher launcher(files, system, programStart, &processes);
-  ConsoleDesktopUser desktopUser(accounts, processes, files, launcher);
-  UninstallerMachine machine{files, fileSystem, system, registry, os, windows, nullptr, desktopUser, nullptr,
-                             &launcher, processes};
+  ProgramLauncher launcher(files, real.system, real.programStart, &real.processes);
+  ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
+  UninstallerMachine machine{real.machine, files, os, windows, nullptr, desktopUser, nullptr, &launcher};
   UninstallSequence uninstall(machine);
   machine.session = &uninstall;
   return RunUninstaller(machine, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});

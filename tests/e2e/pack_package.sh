@@ -16,14 +16,17 @@ fail() { echo "$*"; exit 1; }
 echo "packing into $stub"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch"
+# The id the definition is embedded under, as objdump prints it.
+definition_id=$(awk '$1 == "#define" && $2 == "TOVAK_RES_DEFINITION" { printf "0x%06x", $3 }' "$source/resources/resource_ids.h")
+[ -n "$definition_id" ] || fail "resource_ids.h names no TOVAK_RES_DEFINITION"
 
 # embedded_definition <Setup.exe>: the unscrambled RCDATA 17, located by objdump.
 embedded_definition() {
   local exe="$1" leaf base
   # Types stand at three blanks' indent, names at five, then languages and leaves.
-  leaf=$(i686-w64-mingw32-objdump -p "$exe" | awk '
+  leaf=$(i686-w64-mingw32-objdump -p "$exe" | awk -v id="ID: $definition_id," '
     /^[0-9a-f]+   Entry:/ { rcdata = ($0 ~ /ID: 0x00000a,/); named = 0; next }
-    rcdata && /^[0-9a-f]+     Entry:/ { named = ($0 ~ /ID: 0x000011,/); next }
+    rcdata && /^[0-9a-f]+     Entry:/ { named = index($0, id) > 0; next }
     named && /Leaf: Addr:/ { gsub(",", ""); print $4, $6; exit }')
   [ -n "$leaf" ] || fail "objdump lists no RCDATA 17 in $exe"
   base=$(i686-w64-mingw32-objdump -p "$exe" | awk '$1 == "ImageBase" { print $2 }')

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_program_start.h"
-#include "platform/memory/memory_system.h"
-#include "support/fake_user_accounts.h"
+#include "platform/memory/memory_machine.h"
+#include "platform/memory/memory_user_accounts.h"
 
 namespace tovak {
 namespace {
@@ -35,10 +35,10 @@ class DesktopUserTest : public ::testing::Test {
   }
 
   platform::MemoryMachine m;
-  UnicodeFile files{{m.files, m.system, m.registry}};
-  platform::MemoryProgramStart start{m.files, m.system};
+  UnicodeFile files{m.machine};
+  platform::MemoryProgramStart& start = m.programStart;
   ProgramLauncher launcher{files, m.system, start, &m.processes};
-  FakeUserAccounts accounts{start};
+  platform::MemoryUserAccounts& accounts = m.accounts;
   ConsoleDesktopUser user{accounts, m.processes, files, launcher};
 };
 

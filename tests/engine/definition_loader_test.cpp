@@ -7,7 +7,8 @@
 #include "core/definition_items.h"
 #include "core/definition_settings.h"
 #include "core/text_codec.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
+#include "resource_ids.h"
 
 namespace tovak {
 namespace {
@@ -16,7 +17,7 @@ using platform::MemoryMachine;
 
 class DefinitionLoader : public ::testing::Test {
  protected:
-  DefinitionLoader() : files({m.files, m.system, m.registry}) {
+  DefinitionLoader() : files(m.machine) {
     files.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\Pkg");
     m.system.SetCurrentDirectory(L"C:\\Pkg");
@@ -41,7 +42,8 @@ class DefinitionLoader : public ::testing::Test {
 };
 
 TEST_F(DefinitionLoader, TheEmbeddedCopyUnlessAFileIsPreferred) {
-  m.system.SetResource(L"#10", 17, ScrambleDefinition(Utf8(L"<PROGRAMINFO>\r\nNAME: Embedded\r\n")));
+  m.system.SetResource(kRcDataResourceType, kDefinitionResourceId,
+                       ScrambleDefinition(Utf8(L"<PROGRAMINFO>\r\nNAME: Embedded\r\n")));
   m.files.AddFile(L"C:\\Pkg\\Tovakset.dat", Utf8(L"NAME: Beside\r\n"));
   EXPECT_EQ(LoadDefinitionFile(files, m.system, input).lines[1], L"NAME: Embedded");
   // A flag file dropped beside a Setup.exe that carries its definition is
@@ -75,7 +77,7 @@ TEST_F(DefinitionLoader, NoUsableCopyEndsWithExitCode1) {
   input.sourceFolder = L"C:\\Setup";
   EXPECT_EQ(ExitCodeOfLoad(), 1);
 
-  m.system.SetResource(L"#10", 17, "x\r\n");
+  m.system.SetResource(kRcDataResourceType, kDefinitionResourceId, "x\r\n");
   m.system.SetCurrentDirectory(L"C:\\");
   input.switchText = L"/PS";  // only the embedded copy, but a file is asked for
   try {
@@ -90,7 +92,8 @@ TEST_F(DefinitionLoader, NoUsableCopyEndsWithExitCode1) {
 
 TEST_F(DefinitionLoader, EncodingConditionsAndDiagnosticCopies) {
   std::wstring text = L"<PROGRAMINFO>\r\nIFCONDITION: OS-XP\r\nNAME: Xp\r\n/IFCONDITION\r\nNAME: \u65E5\u672C\r\n";
-  m.system.SetResource(L"#10", 17, ScrambleDefinition(ByteOrderMark(kCpUtf16Be) + EncodeUnicode(kCpUtf16Be, text)));
+  m.system.SetResource(kRcDataResourceType, kDefinitionResourceId,
+                       ScrambleDefinition(ByteOrderMark(kCpUtf16Be) + EncodeUnicode(kCpUtf16Be, text)));
   input.switchText = L"/SILENT /DATDIAG2";
   DefinitionLines d = LoadDefinitionFile(files, m.system, input);
   EXPECT_EQ(d.encoding, kCpUtf16Be);
@@ -142,8 +145,8 @@ TEST(DefinitionReaderRobustness, DamagedPackagesReadOrFailWithADefinedProblem) {
       }
     }
     MemoryMachine m;
-    UnicodeFile files({m.files, m.system, m.registry});
-    m.system.SetResource(L"#10", 17, bytes);
+    UnicodeFile files(m.machine);
+    m.system.SetResource(kRcDataResourceType, kDefinitionResourceId, bytes);
     DefinitionLoadInput input;
     input.windowsMatches = [](const std::wstring& list) { return list == L"7"; };
     try {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 namespace tovak {
 namespace {
@@ -17,7 +17,7 @@ using platform::RegistryRoot;
 using platform::RegistryView;
 
 struct Machine {
-  Machine() : files({m.files, m.system, m.registry}) {
+  Machine() : files(m.machine) {
     files.SetLongPathMode(true);
     m.files.AddVolume(L"D:");
     m.files.AddVolume(L"E:");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/registry_value.h"
+#include "resource_ids.h"
 #include "support/memory_startup.h"
 #include "support/test_helpers.h"
 
@@ -74,7 +75,7 @@ struct InUseRun {
     state.ProcessUser = L"PC\\me";
     fs().AddFolder(kCommon);
     fs().AddFolder(kTemp);
-    m.m.system.SetResource(L"#10", 5, kUninstallerBytes);
+    m.m.system.SetResource(kRcDataResourceType, kUninstallerResourceId, kUninstallerBytes);
   }
 
   platform::MemoryFileSystem& fs() { return m.m.files; }
@@ -118,7 +119,7 @@ struct InUseRun {
   InstallerState state;
   std::vector<std::wstring> log, created;
   FakeTaskScheduler scheduler;
-  InUseMachine machine{{m.m.files, m.m.system, m.m.registry},
+  InUseMachine machine{m.m.machine,
                        m.files,
                        m.os,
                        redirection,

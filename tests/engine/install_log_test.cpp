@@ -7,7 +7,7 @@
 
 #include "core/text_codec.h"
 #include "engine/setup/startup_hooks.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 #include "support/test_helpers.h"

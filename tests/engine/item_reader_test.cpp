@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/definition_items.h"
 #include "core/definition_settings.h"
 #include "core/install_item_text.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/file_layer_fixture.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 namespace tovak {
 namespace {
@@ -104,7 +104,7 @@ TEST_F(ProcessorsTest, KeysWithoutSpeedsAreCountedButMeasureNothing) {
 
 TEST(MachineMeasuresTest, DiskSpaceIsThatOfTheFoldersDriveRoot) {
   MemoryMachine m;
-  UnicodeFile files({m.files, m.system, m.registry});
+  UnicodeFile files(m.machine);
   m.files.SetFreeSpace(static_cast<int64_t>(kG + kG / 2));
   DiskMeasure disk = MeasureDisk(files, m.system, L"C:\\Program Files\\Not Yet Made");
   EXPECT_EQ(disk.drive, L"C");

@@ -10,7 +10,7 @@
 #include "core/numbered_error.h"
 #include "core/text_codec.h"
 #include "engine/setup/setup_startup.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 
@@ -410,7 +410,7 @@ TEST_F(MacroTest, StartUpExpandsTheDefinitionBeforeTheFullSettingsPass) {
   w->m.system.SetCurrentDirectory(package);
   w->m.system.SetCommandLine(L"\"" + package + L"\\Setup.exe\" /SILENT");
   RecordedNotices notices;
-  StartupMachine machine{w->files, w->m.system, w->m.registry, w->os, notices, w->m.files, w->m.processes};
+  StartupMachine machine{w->m.machine, w->files, w->os, notices};
   InstallerState state;
   SetupIdentity identity;
   identity.folder = package;

@@ -479,8 +479,7 @@ struct MutantMachine : MemoryStartupMachine {
     const std::wstring helper = kProcessing + L"\\TovakExtraProc.exe";
     m.system.SetOwnModulePath(helper);
     m.system.SetCommandLine(L"\"" + helper + L"\" /WTS1 /PROCREG:" + kProcessing);
-    UninstallerMachine machine{files,   m.files,     m.system, m.registry, os,         windows,
-                               nullptr, desktopUser, nullptr,  nullptr,    m.processes};
+    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, nullptr};
     return RunUninstaller(machine, {1, 0, 0});
   }
 
@@ -490,8 +489,7 @@ struct MutantMachine : MemoryStartupMachine {
     m.files.AddFile(copy, "MZ uninstaller");
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kDefinitionFile + L" /AUTO /PP");
-    UninstallerMachine machine{files,   m.files,     m.system, m.registry, os,         windows,
-                               nullptr, desktopUser, nullptr,  nullptr,    m.processes};
+    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, nullptr};
     UninstallSequence sequence(machine);
     machine.session = &sequence;
     return RunUninstaller(machine, {1, 0, 0});

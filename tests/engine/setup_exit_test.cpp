@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_codec.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/recorded_notices.h"
 
 namespace tovak {
@@ -13,7 +13,7 @@ using platform::MemoryMachine;
 
 class SetupExit : public ::testing::Test {
  protected:
-  SetupExit() : files({m.files, m.system, m.registry}) {
+  SetupExit() : files(m.machine) {
     files.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\Temp");
   }

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "core/text_codec.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
+#include "resource_ids.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"
 
@@ -150,7 +151,7 @@ TEST_F(SetupStartupTest, TheAnimationHelperBesideSetupRunsOnlyFromAFolderPackage
 
   m.files.Delete(std::wstring(kPackage) + L"\\Tovakset.dat");
   m.files.Delete(std::wstring(kPackage) + L"\\bp-tovaksetflag.dat");
-  m.system.SetResource(L"#10", 17,
+  m.system.SetResource(kRcDataResourceType, kDefinitionResourceId,
                        Utf8(L"<PROGRAMINFO>\r\nNAME: Demo\r\n</PROGRAMINFO>\r\n<GUI>\r\n" + gui +
                             L"</GUI>\r\n<INSTALL>\r\n</INSTALL>\r\n"));
   state = InstallerState();

@@ -11,6 +11,7 @@
 #include "engine/setup/install_checks.h"
 #include "engine/setup/requirement_amounts.h"
 #include "engine/setup/setup_startup.h"
+#include "resource_ids.h"
 #include "support/unattended_installation.h"
 #include "uninstall_file_golden.h"
 
@@ -83,10 +84,11 @@ TEST_F(UnattendedInstallTest, AWithoutKeepLogFileTheLogIsDeleted) {
 
 TEST_F(UnattendedInstallTest, ASingleFileSetupWritesOutTheUninstallerItCarries) {
   Definition();
-  m.system.SetResource(L"#10", 5, "MZ carried uninstaller");
+  m.system.SetResource(kRcDataResourceType, kUninstallerResourceId, "MZ carried uninstaller");
   // A single Setup.exe: the definition comes from its resource, and a file
   // beside it of the uninstaller's name is not trusted.
-  m.system.SetResource(L"#10", 17, m.files.Content(std::wstring(kPackage) + L"\\Tovakset.dat"));
+  m.system.SetResource(kRcDataResourceType, kDefinitionResourceId,
+                       m.files.Content(std::wstring(kPackage) + L"\\Tovakset.dat"));
   m.files.Delete(std::wstring(kPackage) + L"\\Tovakset.dat");
   m.files.Delete(std::wstring(kPackage) + L"\\bp-tovaksetflag.dat");
   ASSERT_EQ(Install(), 0) << ReturnError();

@@ -93,7 +93,7 @@ TEST_F(UninstallRemovalTest, DesktopUserProgramsRunAsThatUserOnlyWhenTheRunActsF
 }
 
 TEST_F(UninstallRemovalTest, WithTheLauncherProgramsOpenThroughTheShellAndA3010AsksForARestart) {
-  platform::MemoryProgramStart start{mm.m.files, mm.m.system};
+  platform::MemoryProgramStart& start = mm.m.programStart;
   ProgramLauncher launcher{mm.files, mm.m.system, start, &mm.m.processes};
   machine.launcher = &launcher;
   mm.m.files.AddFile(L"C:\\Program Files\\App\\clean.bat", "MZ");

@@ -88,8 +88,7 @@ struct RoundTrip : Installation {
       m.files.SetProtection(std::wstring(kTemp) + L"\\TovakUninstall-1", platform::ProtectedAccess::AdminsSystemOnly);
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kProgram + L"\\Tovakun.dat " + switches + L" /PP");
-    UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, nullptr, desktopUser, nullptr,
-                               &launcher, m.processes};
+    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, &launcher};
     UninstallSequence sequence(machine);
     machine.session = &sequence;
     const int code = RunUninstaller(machine, {1, 0, 0});
@@ -112,7 +111,7 @@ struct RoundTrip : Installation {
   NoWindows windows;
   bool protectedCopyFolder = false;
   ReachableDesktopUser desktopUser;
-  platform::MemoryProgramStart start{m.files, m.system};
+  platform::MemoryProgramStart& start = m.programStart;
   ProgramLauncher launcher{files, m.system, start, &m.processes};
 };
 

@@ -12,7 +12,8 @@
 #include "engine/uninstall/uninstaller_patch_order.h"
 #include "engine/run_folder.h"
 #include "engine/uninstall/uninstaller_trust.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
+#include "resource_ids.h"
 #include "support/uninstaller_string_table.h"
 
 namespace tovak {
@@ -172,14 +173,13 @@ class UninstallerStartupTest : public ::testing::Test {
   }
 
   platform::MemoryMachine m;
-  UnicodeFile files{{m.files, m.system, m.registry}};
+  UnicodeFile files{m.machine};
   OSInfoReboot os{m.system};
   FakeWindows windows;
   FakeSession session;
   FakeDesktopUser desktop;
   FakeTasks tasks;
-  UninstallerMachine machine{files, m.files, m.system, m.registry, os, windows, &session, desktop, &tasks, nullptr,
-                             m.processes};
+  UninstallerMachine machine{m.machine, files, os, windows, &session, desktop, &tasks, nullptr};
 };
 
 // ---- the first instance ----
@@ -567,8 +567,7 @@ TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminIns
 
 TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
   DesktopUser unknown;
-  UninstallerMachine plain{files, m.files, m.system, m.registry, os, windows, &session, unknown, nullptr, nullptr,
-                           m.processes};
+  UninstallerMachine plain{m.machine, files, os, windows, &session, unknown, nullptr, nullptr};
   m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
   EXPECT_EQ(RunUninstaller(plain, {1, 2, 3}), 0);
   EXPECT_EQ(session.runs, 1);
@@ -737,7 +736,7 @@ TEST_F(UninstallerStartupTest, GetSetAclWritesTheToolItCarriesIntoAFolderItMakes
   EXPECT_EQ(Run(L"/GETSETACL \"" + folder + L"\""), 0);
   EXPECT_FALSE(m.files.Exists(folder));  // not carried: nothing left
 
-  m.system.SetResource(L"#10", kSetAclResourceId, "MZ the tool");
+  m.system.SetResource(kRcDataResourceType, kSetAclResourceId, "MZ the tool");
   EXPECT_EQ(Run(L"/GETSETACL " + folder), 0);
   EXPECT_EQ(files.FileSize(folder + L"\\Tovak-SetACL.exe"), 11);
   EXPECT_TRUE(m.files.Protection(folder) == platform::ProtectedAccess::AdminsSystemOnly);

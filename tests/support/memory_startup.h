@@ -6,7 +6,7 @@
 
 #include "engine/setup/setup_exit.h"
 #include "engine/setup/startup_machine.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/recorded_notices.h"
 
 namespace tovak {
@@ -25,10 +25,10 @@ struct MemoryStartupMachine {
   MemoryStartupMachine() { files.SetLongPathMode(true); }
 
   platform::MemoryMachine m;
-  UnicodeFile files{{m.files, m.system, m.registry}};
+  UnicodeFile files{m.machine};
   OSInfoReboot os{m.system};
   RecordedNotices notices;
-  StartupMachine machine{files, m.system, m.registry, os, notices, m.files, m.processes};
+  StartupMachine machine{m.machine, files, os, notices};
 };
 
 // A folder package of the builder (Setup.exe and its flag file) in `package`,

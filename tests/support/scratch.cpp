@@ -3,14 +3,11 @@
 #include <atomic>
 
 #include "core/paths.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 #ifdef _WIN32
 #include "platform/win32/win32_api.h"
-
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 #endif
 
 namespace tovak::testing {
@@ -36,7 +33,7 @@ class MemoryTestMachine final : public TestMachine {
     bool created = false;
     m_.registry.CreateKey(scratchKey_, created);
   }
-  Machine machine() override { return {m_.files, m_.system, m_.registry}; }
+  Machine& machine() override { return m_.machine; }
 
  private:
   MemoryMachine m_;
@@ -51,23 +48,21 @@ class RealTestMachine final : public TestMachine {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, temp);
     root_ = std::wstring(temp) + L"tovak-test-" + unique;
-    RemoveTree(files_, root_);
-    MakeFolders(files_, root_);
+    RemoveTree(real_.files, root_);
+    MakeFolders(real_.files, root_);
     scratchKey_ = {RegistryRoot::CurrentUser, L"Software\\TovakTest-" + unique};
-    RemoveKeyTree(registry_, scratchKey_);
+    RemoveKeyTree(real_.registry, scratchKey_);
     bool created = false;
-    registry_.CreateKey(scratchKey_, created);
+    real_.registry.CreateKey(scratchKey_, created);
   }
   ~RealTestMachine() override {
-    RemoveTree(files_, root_);
-    RemoveKeyTree(registry_, scratchKey_);
+    RemoveTree(real_.files, root_);
+    RemoveKeyTree(real_.registry, scratchKey_);
   }
-  Machine machine() override { return {files_, system_, registry_}; }
+  Machine& machine() override { return real_.machine; }
 
  private:
-  Win32FileSystem files_;
-  Win32System system_;
-  Win32Registry registry_;
+  Win32Machine real_;
 };
 #endif
 

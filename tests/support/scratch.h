@@ -21,7 +21,7 @@ inline void PrintTo(MachineKind kind, std::ostream* out) { *out << MachineKindNa
 class TestMachine {
  public:
   virtual ~TestMachine() = default;
-  virtual platform::Machine machine() = 0;
+  virtual platform::Machine& machine() = 0;
   // A fresh, empty folder of this test, without trailing backslash.
   const std::wstring& root() const { return root_; }
   // A fresh, empty key of this test below HKEY_CURRENT_USER\Software.

@@ -29,7 +29,7 @@ struct UninstallMachineFixture {
     state.CommonFilesFolder = L"C:\\Program Files\\Common Files";
     state.CommonAppDataFolder = L"C:\\ProgramData";
     // The known folders of the user "user" and of all users, as Windows 10 names them.
-    FindProfileFolders(state, {mm.m.files, mm.m.system, mm.m.registry});
+    FindProfileFolders(state, mm.m.machine);
     mm.os.Detect();
   }
   // 64-bit Windows with the uninstaller as the 32-bit process it is.
@@ -65,7 +65,7 @@ struct UninstallMachineFixture {
   ComponentRegistration components{installState, componentMachine};
   std::vector<std::wstring> log;
   UninstallRunState state;
-  UninstallMachine machine{{mm.m.files, mm.m.system, mm.m.registry},
+  UninstallMachine machine{mm.m.machine,
                            mm.files,
                            mm.os,
                            redirection,

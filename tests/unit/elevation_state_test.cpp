@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/registry_value.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 namespace tovak {
 namespace {
@@ -34,7 +34,7 @@ class AdminTestsTest : public ::testing::Test {
   const platform::RegistryKey policies{platform::RegistryRoot::LocalMachine,
                                       L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System"};
   platform::MemoryMachine m;
-  UnicodeFile files{{m.files, m.system, m.registry}};
+  UnicodeFile files{m.machine};
 };
 
 TEST_F(AdminTestsTest, AnUnreadableEnableLuaIsUnknownNeverOff) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/test_helpers.h"
 
 namespace tovak {
@@ -19,7 +19,7 @@ constexpr wchar_t kTemporary[] = L"C:\\App\\Tovakun.dat.tmp";
 
 class FileSwapTest : public ::testing::Test {
  protected:
-  FileSwapTest() : files({m.files, m.system, m.registry}) {
+  FileSwapTest() : files(m.machine) {
     m.files.AddFile(kTarget, "old", platform::kAttrReadOnly | platform::kAttrHidden);
     m.files.SetProtection(kTarget, platform::ProtectedAccess::AdminsSystemFullUsersRead);
   }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/registry_view_cases.h"
 
 namespace tovak::platform {

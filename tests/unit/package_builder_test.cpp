@@ -15,6 +15,7 @@
 #include "pack/definition_check.h"
 #include "pack/package_files.h"
 #include "pack/pe_resources.h"
+#include "resource_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -260,12 +261,12 @@ TEST_F(PackFolder, EmbedsTheScrambledDefinitionAndCopiesTheFiles) {
   Put("pkg/docs/read me.txt", "readme");
   std::string stub = Get(fs::path(TOVAK_PE_FIXTURES) / "pe32_fixture.exe");
   ASSERT_FALSE(stub.empty());
-  Put("stub/Setup.exe", SetResource(stub, kRtRcData, 17, 0, "an older definition"));
+  Put("stub/Setup.exe", SetResource(stub, kRtRcData, kDefinitionResourceId, 0, "an older definition"));
 
   PackReport report = BuildPackage({root_ / "pkg" / "Tovakset.dat", root_ / "dist", root_ / "stub" / "Setup.exe"});
   ASSERT_EQ(report.exitCode, kPackOk) << (report.errors.empty() ? "" : std::string(report.errors[0].begin(), report.errors[0].end()));
   std::string packed = Get(root_ / "dist" / "Setup.exe");
-  std::optional<std::string> embedded = FindResourceData(packed, kRtRcData, 17);
+  std::optional<std::string> embedded = FindResourceData(packed, kRtRcData, kDefinitionResourceId);
   ASSERT_TRUE(embedded.has_value());
   EXPECT_EQ(DecByteArrayBinary(*embedded, false), definition + "\r\n");
   EXPECT_TRUE(ChecksumIsValid(packed));

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 namespace tovak {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_program_start.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 
 namespace tovak {
 namespace {
@@ -75,8 +75,8 @@ class LauncherTest : public ::testing::Test {
   }
 
   platform::MemoryMachine m;
-  UnicodeFile files{{m.files, m.system, m.registry}};
-  platform::MemoryProgramStart start{m.files, m.system};
+  UnicodeFile files{m.machine};
+  platform::MemoryProgramStart& start = m.programStart;
   ProgramLauncher launcher{files, m.system, start, &m.processes};
 };
 

@@ -24,7 +24,6 @@ TEST(SettingValues, LeadingNumbersFlagsAndRounding) {
     EXPECT_EQ(ValueInteger(c.text), c.integer) << "case " << (&c - cases);
     EXPECT_EQ(ValueFlag(c.text), c.flag) << "case " << (&c - cases);
   }
-  EXPECT_EQ(TrimBlanks(L" \t a b \t"), L"a b");
 }
 
 }  // namespace

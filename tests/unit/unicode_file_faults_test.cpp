@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/paths.h"
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "services/unicode_file.h"
 #include "support/test_helpers.h"
 
@@ -16,7 +16,7 @@ using testing::Caught;
 
 class FileLayerFaults : public ::testing::Test {
  protected:
-  FileLayerFaults() : layer({m.files, m.system, m.registry}) {
+  FileLayerFaults() : layer(m.machine) {
     layer.SetLongPathMode(true);
     m.files.AddFolder(L"C:\\T");
   }

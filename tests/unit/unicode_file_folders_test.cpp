@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/memory/memory_system.h"
+#include "platform/memory/memory_machine.h"
 #include "support/file_layer_fixture.h"
 
 namespace tovak::testing {
@@ -102,7 +102,7 @@ TEST(FolderWalks, NeverFollowALinkNotEvenTheTopFolder) {
   const std::wstring letter = L"C:\\Users\\user\\Documents\\letter.doc";
   m.files.AddFile(letter, "user data");
   m.files.AddJunction(L"C:\\App\\data", L"C:\\Users\\user\\Documents");
-  UnicodeFile layer({m.files, m.system, m.registry});
+  UnicodeFile layer(m.machine);
   layer.SetLongPathMode(true);
 
   layer.ListFiles(L"C:\\App\\data", L"*.*", kListFilesAndFolders, true, false, false, false, 100, 100);

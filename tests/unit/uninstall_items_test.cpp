@@ -1,12 +1,9 @@
 #include "core/uninstall_items.h"
-#include "engine/registry_key_path.h"
 
 #include <gtest/gtest.h>
 
 namespace tovak {
 namespace {
-
-using platform::RegistryRoot;
 
 TEST(UninstallItemsTest, ProgramsTakeTheirCommandBeforeTheTagsAndTheirFlags) {
   auto programs = ReadUninstallPrograms({L"  C:\\App\\clean.exe /all <NOWAIT>", L"", L"C:\\App\\user.exe<NARUNASNA>",
@@ -89,26 +86,6 @@ TEST(UninstallItemsTest, RegistryStatementsKeepTheirPartsAndViews) {
   EXPECT_EQ(path.ValueType, L"STRING");
   EXPECT_FALSE(path.Condition.has_value());
   EXPECT_EQ(path.UsingLine, 0);
-}
-
-TEST(UninstallItemsTest, TheRootNameCountsOnlyAtTheStartOfTheKey) {
-  struct Case {
-    const wchar_t* key;
-    RegistryRoot root;
-    const wchar_t* path;
-  } cases[] = {
-      {L"HKEY_CURRENT_USER\\Software\\HKEY_USERS_Tool", RegistryRoot::CurrentUser, L"Software\\HKEY_USERS_Tool"},
-      {L"hkey_classes_root\\.abc", RegistryRoot::ClassesRoot, L".abc"},
-      {L"HKEY_USERS\\S-1-5-18\\Software", RegistryRoot::Users, L"S-1-5-18\\Software"},
-      {L"HKEY_LOCAL_MACHINE", RegistryRoot::LocalMachine, L""},
-      {L"SOFTWARE\\HKEY_CURRENT_USER\\X", RegistryRoot::LocalMachine, L"SOFTWARE\\HKEY_CURRENT_USER\\X"},
-      {L"HKEY_USERSX\\A", RegistryRoot::LocalMachine, L"HKEY_USERSX\\A"},
-  };
-  for (const Case& c : cases) {
-    RootedKey key = SplitRegistryRoot(c.key);
-    EXPECT_EQ(key.root, c.root) << c.key;
-    EXPECT_EQ(key.path, c.path) << c.key;
-  }
 }
 
 TEST(UninstallItemsTest, FileEntriesLoseTheirTags) {

@@ -8,9 +8,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 #include "support/held_file.h"
 #include "support/scratch.h"
 
@@ -34,10 +32,10 @@ class RealComponentsTest : public ::testing::Test {
     return registry.QueryValue(kProbeKey, L"Registered", value) == platform::kOk && value == DwordValue(1);
   }
 
-  platform::Win32FileSystem fileSystem;
-  platform::Win32System system;
-  platform::Win32Registry registry;
-  UnicodeFile files{{fileSystem, system, registry}};
+  platform::Win32Machine real;
+  platform::Win32System& system = real.system;
+  platform::Win32Registry& registry = real.registry;
+  UnicodeFile files{real.machine};
   OSInfoReboot os{system};
   InstallerState state;
   ComponentMachine machine{files, system, registry, os, nullptr};

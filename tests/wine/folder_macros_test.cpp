@@ -7,9 +7,7 @@
 
 #include "core/text_case.h"
 #include "platform/win32/win32_api.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 
 namespace tovak {
 namespace {
@@ -18,7 +16,7 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 
 class RealFolderMacros : public ::testing::Test {
  protected:
-  RealFolderMacros() : files({fileSystem, system, registry}) {
+  RealFolderMacros() : files(real.machine) {
     files.SetLongPathMode(true);
     os.Detect();
     state.IsAdmin = true;
@@ -27,9 +25,9 @@ class RealFolderMacros : public ::testing::Test {
   }
   FolderMachine Machine() { return FolderMachine{files, system, registry, os}; }
 
-  platform::Win32FileSystem fileSystem;
-  platform::Win32System system;
-  platform::Win32Registry registry;
+  platform::Win32Machine real;
+  platform::Win32System& system = real.system;
+  platform::Win32Registry& registry = real.registry;
   UnicodeFile files;
   OSInfoReboot os{system};
   InstallerState state;

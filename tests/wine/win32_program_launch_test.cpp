@@ -9,11 +9,7 @@
 #include "core/registry_value.h"
 #include "core/text_case.h"
 #include "services/console_desktop_user.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_processes.h"
-#include "platform/win32/win32_program_start.h"
-#include "platform/win32/win32_registry.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
 #include "platform/win32/win32_user_accounts.h"
 #include "services/elevation_state.h"
 #include "services/program_launcher.h"
@@ -40,12 +36,12 @@ class Win32LaunchTest : public ::testing::Test {
     return false;
   }
 
-  platform::Win32FileSystem fileSystem;
-  platform::Win32System system;
-  platform::Win32Registry registry;
-  UnicodeFile files{{fileSystem, system, registry}};
-  platform::Win32ProgramStart start;
-  platform::Win32Processes processes;
+  platform::Win32Machine real;
+  platform::Win32System& system = real.system;
+  platform::Win32Registry& registry = real.registry;
+  platform::Win32ProgramStart& start = real.programStart;
+  platform::Win32Processes& processes = real.processes;
+  UnicodeFile files{real.machine};
   ProgramLauncher launcher{files, system, start, &processes};
   std::unique_ptr<testing::TestMachine> machine;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/win32_api.h"
+#include "resource_ids.h"
 
 namespace tovak::platform {
 namespace {
@@ -147,10 +148,10 @@ TEST_F(Win32SystemTest, CommandLineNamesThisProgram) {
 
 TEST_F(Win32SystemTest, OwnResourcesAndTheCurrentDirectory) {
   std::string bytes;
-  ASSERT_TRUE(system_.ReadOwnResource(L"#10", 17, bytes));
+  ASSERT_TRUE(system_.ReadOwnResource(kRcDataResourceType, kDefinitionResourceId, bytes));
   EXPECT_EQ(bytes.substr(0, 8), "packed\r\n");
-  EXPECT_FALSE(system_.ReadOwnResource(L"#10", 18, bytes));
-  EXPECT_FALSE(system_.ReadOwnResource(L"INTERMEDIARY", 12, bytes));
+  EXPECT_FALSE(system_.ReadOwnResource(kRcDataResourceType, kDefinitionResourceId + 1, bytes));
+  EXPECT_FALSE(system_.ReadOwnResource(kIntermediaryResourceType, kIntermediaryResourceId, bytes));
 
   std::wstring before = system_.CurrentDirectory();
   wchar_t windows[MAX_PATH + 1] = {};

@@ -3,6 +3,7 @@
 #include "core/command_line.h"
 #include "core/definition_settings.h"
 #include "core/paths.h"
+#include "resource_ids.h"
 
 namespace tovak {
 namespace {
@@ -50,7 +51,7 @@ DefinitionLines LoadDefinitionFile(UnicodeFile& files, platform::System& system,
   std::string resource;
   DefinitionCopyFacts facts;
   facts.hasFile = files.FileExists(here + L"Tovakset.dat");
-  facts.hasResource = system.ReadOwnResource(L"#10", kDefinitionResourceId, resource);
+  facts.hasResource = system.ReadOwnResource(kRcDataResourceType, kDefinitionResourceId, resource);
   facts.builderPresent = input.builderPresent;
   // The flag file prefers a file beside Setup over the copy it carries; a
   // single Setup.exe downloaded into a folder of strangers' files honours it

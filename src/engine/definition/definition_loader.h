@@ -14,7 +14,6 @@
 namespace tovak {
 
 extern const wchar_t kDefinitionMissingMessage[];  // the notice when no copy can be read (exit code 1)
-constexpr uint16_t kDefinitionResourceId = 17;
 
 struct DefinitionLoadInput {
   std::wstring sourceFolder;

@@ -1,7 +1,7 @@
 #include "engine/definition/folder_macros.h"
 
 #include "core/paths.h"
-#include "core/setting_values.h"
+#include "core/text_helpers.h"
 #include "core/text_case.h"
 
 namespace tovak {

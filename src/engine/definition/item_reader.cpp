@@ -4,8 +4,8 @@
 #include "core/definition_settings.h"
 #include "core/install_item_text.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak {
 
@@ -27,9 +27,7 @@ void CompleteFolderTargets(InstallerState& state, UnicodeFile& files) {
     if (state.UninstallerItemIndex == 1 && k == 0) continue;
     if (item.TargetPath.empty() || IsWildcardSource(item.SourcePath)) continue;
     if (!files.FolderExists(item.TargetPath)) continue;
-    std::wstring name = item.SourcePath.substr(item.SourcePath.rfind(L'\\') + 1);
-    if (item.TargetPath.back() != L'\\') item.TargetPath += L'\\';
-    item.TargetPath += name;
+    item.TargetPath = EnsureTrailingBackslash(item.TargetPath) + SplitFolderAndName(item.SourcePath).name;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/numbered_error.h"
-#include "core/setting_values.h"
+#include "core/text_helpers.h"
 #include "core/text_case.h"
 
 namespace tovak {
@@ -32,10 +32,8 @@ RegistryRoot RootOf(MacroRoot root) {
 }
 
 // Pass 0 runs as the desktop user when ImpersonateUser is set, so that the
-// folder and variable macros give that user's folders. Impersonating that
-// user, and deciding ImpersonateUser, belong to the process and token module;
-// until it arrives ImpersonateUser is never set, and this scope has nothing
-// to start or to end.
+// folder and variable macros give that user's folders. Setup never sets
+// ImpersonateUser, so this scope has nothing to start or to end.
 class DesktopUserImpersonation {
  public:
   explicit DesktopUserImpersonation(const InstallerState&) {}
@@ -72,8 +70,7 @@ bool MachineMacroValues::RegistryText(MacroRoot root, const std::wstring& key, c
 }
 
 std::wstring MachineMacroValues::Environment(const std::wstring& name) {
-  // The desktop user's own environment (ImpersonateUser) comes with the
-  // process and token module; until then Setup's environment is the only one.
+  // Setup's own environment: the macros read no other user's.
   std::wstring value;
   if (name.empty() || !machine_.system.GetEnvironmentVariable(name, value)) return std::wstring();
   return value;

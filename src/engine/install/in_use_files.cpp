@@ -335,8 +335,7 @@ void InUseFiles::WriteHelperProgram(const std::wstring& exe) {
     Log(L" - ERROR: Could not write " + exe);
 }
 
-// Task Scheduler items are a later step; until then no scheduler is given and
-// this answers false, so the RunOnce value starts the helper.
+// Without a scheduler this answers false, so the RunOnce value starts the helper.
 bool InUseFiles::TaskSchedulerReachable() { return m_.tasks != nullptr && m_.tasks->Reachable(); }
 
 bool InUseFiles::CreateHelperTasks() {

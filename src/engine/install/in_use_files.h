@@ -69,14 +69,14 @@ class HelperTaskScheduler {
 };
 
 struct InUseMachine {
-  platform::Machine machine;
+  platform::Machine& machine;
   UnicodeFile& files;
   OSInfoReboot& os;
   Win64Redirection& redirection;
   std::function<void(const std::wstring&)> log;                   // one line: the text after date and time
   std::function<void(const std::wstring&)> recordCreatedFolder;   // appends to CreatedFolderList
-  // Task Scheduler items are a later step: until they exist there is none,
-  // and the RunOnce value starts the helper.
+  // None when the program has no Task Scheduler access: then the RunOnce
+  // value starts the helper.
   HelperTaskScheduler* tasks = nullptr;
 };
 

@@ -20,10 +20,6 @@ constexpr wchar_t kSystem64Marker[] = L"<SYSTEMFOLDER64BIT>";
 constexpr int64_t kMegabyte = 1048576;
 constexpr uint32_t kNoSystemError = UINT32_MAX;
 
-bool Contains(const std::wstring& text, const std::wstring& part) {
-  return !part.empty() && FindNoCase(text, part) != std::wstring::npos;
-}
-
 std::wstring ReplaceMarker(const std::wstring& text, const std::wstring& marker, const std::wstring& value) {
   std::size_t at = FindNoCase(text, marker);
   return text.substr(0, at) + value + text.substr(at + marker.size());
@@ -164,7 +160,7 @@ bool FilePhase::ExistingFilesInProgramFolder() {
   for (std::size_t i = 0; i < state_.InstallFileItems.size() && !found; ++i) {
     const InstallFileItem& item = state_.InstallFileItems[i];
     if ((state_.UninstallerItemIndex == 1 && i == 0) || item.NoUpgradeState == 2) continue;
-    if (!IsInFolder(item.TargetPath, state_.InstallFolder) || Contains(item.TargetPath, state_.SystemFolder)) continue;
+    if (!IsInFolder(item.TargetPath, state_.InstallFolder) || ContainsNoCase(item.TargetPath, state_.SystemFolder)) continue;
     if (!IsWildcardSource(item.SourcePath)) {
       found = files_.FileExistsByAttributes(item.TargetPath);
       continue;
@@ -206,7 +202,7 @@ void FilePhase::ProcessItem(Item& item) {
         L"or will likely exist from upgraded data.");
     return;
   }
-  if (Contains(record.TargetPath, kFolderNotFound)) {
+  if (ContainsNoCase(record.TargetPath, kFolderNotFound)) {
     Log(L" - ERROR: The folder could not be located - NOT copied.");
     throw ItemError(kErrTargetFolder, L"The folder could not be located.");
   }
@@ -222,8 +218,8 @@ void FilePhase::ProcessItem(Item& item) {
   Log(L" - Starting Conditional Testing");
   RestoreRedirection(false);
   item.register64 = state_.INSTALLAS64BIT;
-  if (Contains(item.target, state_.SystemFolder) || Contains(item.target, kSystem32Marker) ||
-      Contains(item.target, kSystem64Marker)) {
+  if (ContainsNoCase(item.target, state_.SystemFolder) || ContainsNoCase(item.target, kSystem32Marker) ||
+      ContainsNoCase(item.target, kSystem64Marker)) {
     InstallSystemFile(item);
   } else {
     InstallNormalFile(item);
@@ -513,7 +509,7 @@ bool FilePhase::RegisterComponent(Item& item, const std::wstring& path) {
 // Both version resources, logged and compared; false (logged) when one is missing.
 bool FilePhase::ReadVersions(const std::wstring& source, const std::wstring& target, bool systemFile,
                              VersionOrder& order) {
-  const bool diagnose = systemFile && Contains(state_.INSTDIAG, L"SYSFILE");
+  const bool diagnose = systemFile && ContainsNoCase(state_.INSTDIAG, L"SYSFILE");
   Log(L" - Getting source file version info");
   const bool haveSource = files_.ReadVersionResource(source);
   const std::wstring sourceVersion = VersionText(files_.LastVersion().file);
@@ -631,12 +627,12 @@ bool FilePhase::PrepareSystemTarget(Item& item) {
     Log(L" - 64-bit filesystem redirection turned " + state + L" successfully");
     redirectionToggled_ = true;
   };
-  if (Contains(item.target, kSystem32Marker)) {
+  if (ContainsNoCase(item.target, kSystem32Marker)) {
     Log(L" - This system file needs to go in 32-bit system folder");
     item.SetTarget(ReplaceMarker(item.target, kSystem32Marker, state_.SystemFolder));
     item.register64 = false;
     if (windows64 && state_.INSTALLAS64BIT) toggle(true);
-  } else if (Contains(item.target, kSystem64Marker)) {
+  } else if (ContainsNoCase(item.target, kSystem64Marker)) {
     Log(L" - This system file needs to go in 64-bit system folder");
     if (!windows64) {
       Log(L" - This OS is only 32-bit and thus this file cannot go to the 64-bit system folder as it doesn't exist!");

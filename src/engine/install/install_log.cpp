@@ -40,7 +40,7 @@ void SetLastInstallLogPath(const InstallerState& state, StartupMachine& machine,
   // The native view: the 64-bit registry of 64-bit Windows, whatever this process's width.
   RegistryView view = machine.os.Is64BitWindows() ? RegistryView::Bits64 : RegistryView::Default;
   platform::RegistryKey key{platform::RegistryRoot::LocalMachine, L"SOFTWARE\\TOVAK SETUP", view};
-  machine.registry.SetValue(key, L"LastInstallLogPath", TextValue(path));
+  machine.machine.registry.SetValue(key, L"LastInstallLogPath", TextValue(path));
 }
 
 // ---- creating ----
@@ -48,8 +48,8 @@ void SetLastInstallLogPath(const InstallerState& state, StartupMachine& machine,
 void InstallLog::CreateLog() {
   Close();
   RemoveStaleCopies();
-  const std::wstring temp = Or(state_.TempFolder, machine_.system.TempFolder());
-  const std::wstring windows = Or(state_.WindowsFolder, machine_.system.SpecialFolder(kCsidlWindows));
+  const std::wstring temp = Or(state_.TempFolder, machine_.machine.system.TempFolder());
+  const std::wstring windows = Or(state_.WindowsFolder, machine_.machine.system.SpecialFolder(kCsidlWindows));
   const int codePage = machine_.files.OwnFileCodePage(LogTextSample(state_, temp, windows));
   bool fromTemp = !temp.empty() && FindNoCase(state_.SourceFolder, temp) != std::wstring::npos;
   for (const std::wstring& folder : {fromTemp ? temp : state_.SourceFolder, LogInstallFolder(state_), temp, windows}) {
@@ -85,13 +85,13 @@ void InstallLog::RemoveStaleCopies() {
   UnicodeFile& files = machine_.files;
   const std::wstring name = L"\\" + LogFileName(state_);
   for (const std::wstring& folder :
-       {Or(state_.TempFolder, machine_.system.TempFolder()), state_.SourceFolder, LogInstallFolder(state_)}) {
+       {Or(state_.TempFolder, machine_.machine.system.TempFolder()), state_.SourceFolder, LogInstallFolder(state_)}) {
     if (folder.empty()) continue;
     const std::wstring path = StripTrailingBackslash(folder) + name;
     files.SetAttributes(path, 0);
     files.DeleteFileLong(path, true);
   }
-  const std::wstring windows = Or(state_.WindowsFolder, machine_.system.SpecialFolder(kCsidlWindows));
+  const std::wstring windows = Or(state_.WindowsFolder, machine_.machine.system.SpecialFolder(kCsidlWindows));
   if (!windows.empty()) files.DeleteFileLong(StripTrailingBackslash(windows) + name, true);
 }
 
@@ -106,7 +106,7 @@ void InstallLog::WriteLogHeader(int mode) {
 }
 
 LogHeaderFacts InstallLog::MeasureHeaderFacts() {
-  platform::System& system = machine_.system;
+  platform::System& system = machine_.machine.system;
   LogHeaderFacts facts;
   facts.now = system.NowText();
   facts.runtimeLibrary = RuntimeLibraryLine();
@@ -119,7 +119,7 @@ LogHeaderFacts InstallLog::MeasureHeaderFacts() {
   facts.screenWidth = display.width;
   facts.screenHeight = display.height;
   facts.bitsPerPixel = display.bitsPerPixel;
-  ProcessorMeasure processors = MeasureProcessors(machine_.registry);
+  ProcessorMeasure processors = MeasureProcessors(machine_.machine.registry);
   facts.processorsMeasured = processors.measured;
   facts.processorCount = processors.count;
   if (processors.measured) {
@@ -166,7 +166,7 @@ void InstallLog::WriteBanner(const std::wstring& title) {
 void InstallLog::WriteEvent(const std::wstring& text) { WriteLogLine(EventLine(text)); }
 
 void InstallLog::WriteTimedEvent(const std::wstring& text) {
-  WriteLogLine(TimedEventLine(machine_.system.NowText(), text));
+  WriteLogLine(TimedEventLine(machine_.machine.system.NowText(), text));
 }
 
 void InstallLog::WriteCriticalError(int32_t number, const std::wstring& description) {
@@ -190,7 +190,7 @@ void InstallLog::CloseLog() {
   const std::wstring programFolderCopy = StripTrailingBackslash(LogInstallFolder(state_)) + L"\\" + LogFileName(state_);
   if (!state_.LogPath.empty() && EqualsNoCase(state_.LogPath, programFolderCopy))
     files.SetAttributes(state_.LogPath, platform::kAttrReadOnly);
-  const std::wstring temp = Or(state_.TempFolder, machine_.system.TempFolder());
+  const std::wstring temp = Or(state_.TempFolder, machine_.machine.system.TempFolder());
   std::vector<std::wstring> helpers;
   for (const wchar_t* name : {L"\\TOVAKTEMP.GIF", L"\\TovakAnimSupport.exe", L"\\TOVAKIU.EXE"})
     helpers.push_back(temp + name);

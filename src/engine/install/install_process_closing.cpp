@@ -1,8 +1,8 @@
 #include "engine/install/install_process_closing.h"
 
 #include "core/language_text.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "services/process_closing.h"
 
 namespace tovak {
@@ -30,14 +30,14 @@ class InstallProcessClosing {
   InstallProcessClosing(InstallerState& state, InstallMachine& machine)
       : state_(state),
         machine_(machine),
-        processMachine_{machine.startup.processes, machine.startup.system,
+        processMachine_{machine.startup.machine.processes, machine.startup.machine.system,
                         [&machine] { machine.startup.notices.ProcessMessages(); }},
         closing_(processMachine_) {}
 
   void Run();
 
  private:
-  void Line(const std::wstring& text) { machine_.log.WriteLogLine(machine_.startup.system.NowText() + text); }
+  void Line(const std::wstring& text) { machine_.log.WriteLogLine(machine_.startup.machine.system.NowText() + text); }
   void ListProcesses(const wchar_t* begin, const wchar_t* end);
   bool UsesRestartManager() const;
   void CheckTargets();
@@ -112,12 +112,7 @@ void InstallProcessClosing::CheckFile(const std::wstring& target) {
 
 void InstallProcessClosing::CheckPatchPrograms() {
   Line(L" - Check if any patch/upgrade path files are currently running processes");
-  std::wstring rest = state_.UPDATECLOSEPROCESS;
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(L',');
-    const std::wstring program = TrimBlanks(rest.substr(0, comma));
-    rest = comma == std::wstring::npos ? std::wstring() : rest.substr(comma + 1);
-    if (program.empty()) continue;
+  for (const std::wstring& program : SplitList(state_.UPDATECLOSEPROCESS)) {
     LogMatches(program.find(L'\\') != std::wstring::npos ? closing_.MatchFile(program)
                                                          : closing_.MatchExecutableName(program));
   }

@@ -50,7 +50,7 @@ std::wstring InstallSequence::UninstallerCopy() const {
 }
 
 void InstallSequence::Line(const std::wstring& text) {
-  machine_.log.WriteLogLine(machine_.startup.system.NowText() + text);
+  machine_.log.WriteLogLine(machine_.startup.machine.system.NowText() + text);
 }
 
 // The display decides what a step shows (a progress bar only with
@@ -69,7 +69,7 @@ void InstallSequence::RunInstall() {
   StartupMachine& m = machine_.startup;
   auto log = [this](const std::wstring& text) { Line(text); };
   backups_ = std::make_unique<InstallBackups>(state_, m.files, log);
-  inUseMachine_.reset(new InUseMachine{{m.fileSystem, m.system, m.registry}, m.files, m.os, machine_.redirection, log,
+  inUseMachine_.reset(new InUseMachine{m.machine, m.files, m.os, machine_.redirection, log,
                                        [this](const std::wstring& folder) {
                                          if (files_) files_->RecordCreatedFolder(folder);
                                        },
@@ -118,7 +118,7 @@ void InstallSequence::BeginInstall() {
 void InstallSequence::InsertProgramPaths() {
   Line(L" - BEGIN inserting the user chosen program path into the Tovakset.dat file");
   StartupMachine& m = machine_.startup;
-  FolderMachine folders{m.files, m.system, m.registry, m.os};
+  FolderMachine folders{m.files, m.machine.system, m.machine.registry, m.os};
   ResolveAccessFolder(state_, folders, L"");
   SubstituteProgramPaths(state_, folders);
   Line(L" - END inserting the user chosen program path into the Tovakset.dat file");
@@ -162,7 +162,7 @@ void InstallSequence::CreateRestorePoint() {
   const std::wstring description = L"Installed " + state_.NAME + state_.VERSION;
   Line(L" - Create Restore Point: " + description);
   restorePointBegun_ = true;
-  if (machine_.startup.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
+  if (machine_.startup.machine.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
     restorePointCreated_ = true;
     Line(L" - Restore Point created successfully");
     if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
@@ -174,7 +174,7 @@ void InstallSequence::CreateRestorePoint() {
 void InstallSequence::FinalizeRestorePoint() {
   if (!restorePointBegun_) return;
   Line(L" - Finalize Restore Point: " + state_.NAME + state_.VERSION + L" Install");
-  if (machine_.startup.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
+  if (machine_.startup.machine.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
     Line(L" - Restore Point finalization succeeded");
     if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
   } else {
@@ -194,8 +194,8 @@ void InstallSequence::PrepareUninstaller() {
   if (state_.UNINSTALLSUPPORT != 1 || state_.UninstallerName.empty()) return;
   UnicodeFile& files = machine_.startup.files;
   if (runFolder_.empty())
-    runFolder_ = CreateRunFolder(machine_.startup.fileSystem, state_.TempFolder, L"TovakSetup-",
-                                 RunFolderAccess(machine_.startup.system, machine_.startup.os.IsNt()));
+    runFolder_ = CreateRunFolder(machine_.startup.machine.files, state_.TempFolder, L"TovakSetup-",
+                                 RunFolderAccess(machine_.startup.machine.system, machine_.startup.os.IsNt()));
   const std::wstring copy = UninstallerCopy();
   if (!copy.empty()) {
     files.SetAttributes(copy, 0);
@@ -207,7 +207,7 @@ void InstallSequence::PrepareUninstaller() {
       files.CopyFileLong(beside, copy, false);
     } else {
       Line(L" - Extract the uninstall program and temporarily place in user's temp folder");
-      WriteOwnResource(files, machine_.startup.system, kUninstallerResourceId, copy);
+      WriteOwnResource(files, machine_.startup.machine.system, kUninstallerResourceId, copy);
     }
   }
   if (state_.UninstallerItemIndex == 1 && !state_.InstallFileItems.empty()) {
@@ -294,7 +294,7 @@ void InstallSequence::EndInstall() {
   Line(L" - END Program Installation");
   machine_.log.WriteLogLine(L"");
   machine_.log.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
-  if (state_.FORCESHELLUPDATE) machine_.startup.system.NotifyAssociationsChanged();
+  if (state_.FORCESHELLUPDATE) machine_.startup.machine.system.NotifyAssociationsChanged();
   Advance();
 }
 
@@ -334,7 +334,7 @@ void InstallSequence::Rollback() {
                            nullptr};
   // Only a restore point that was made has a sequence number to remove it by.
   if (restorePointCreated_)
-    rollback.removeRestorePoint = [this] { machine_.startup.system.RemoveRestorePoint(restoreSequence_); };
+    rollback.removeRestorePoint = [this] { machine_.startup.machine.system.RemoveRestorePoint(restoreSequence_); };
   const FilePhaseResult* done = FileResult();
   RollbackRecord record{done ? done->InstalledFileList : kNone, done ? done->CreatedFolderList : kNone, *backups_,
                         !state_.InstallFolderCreatedLevels.empty(), L""};

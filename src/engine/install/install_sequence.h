@@ -1,9 +1,9 @@
 // The install itself: the one routine that changes the machine. It runs a
 // fixed order of phases, each opened and closed by its lines in the
-// installation log, and hands each to the module that owns it. A phase whose
-// module is not part of this build does nothing and logs nothing; where the
-// package has items for such a phase the install fails (and is rolled back)
-// instead of reporting items it did not install.
+// installation log, and hands each to the module that owns it. A phase this
+// program does not carry out does nothing and logs nothing; where the package
+// has items for such a phase the install fails (and is rolled back) instead of
+// reporting items it did not install.
 #pragma once
 
 #include <cstdint>

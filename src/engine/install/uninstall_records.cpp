@@ -5,8 +5,8 @@
 #include "core/command_line.h"
 #include "core/paths.h"
 #include "core/registry_value.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "engine/backup_index.h"
 #include "services/file_swap.h"
 
@@ -163,7 +163,7 @@ void UninstallInfo::RegisterUninstallEntry() {
 }
 
 void UninstallInfo::WriteEntry() {
-  platform::Registry& registry = machine_.registry;
+  platform::Registry& registry = machine_.machine.registry;
   const std::wstring name = state_.NAME + state_.VERSION;
   RegistryKey key{PerMachine(state_) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser,
                   kInstalledProgramsKey + name, RegistryView::Default};
@@ -219,7 +219,7 @@ void UninstallInfo::WriteFile(const std::wstring& path, const std::vector<std::w
   std::wstring text;
   for (const std::wstring& line : lines) text += line + L"\r\n";
   const int codePage = machine_.files.OwnFileCodePage(text);
-  WriteBesideAndSwapIn(machine_.files, machine_.fileSystem, path, LinesWriter(machine_.files, lines, codePage),
+  WriteBesideAndSwapIn(machine_.files, machine_.machine.files, path, LinesWriter(machine_.files, lines, codePage),
                        SwapLook());
 }
 
@@ -240,7 +240,7 @@ void UninstallInfo::ProtectBackups(const std::wstring& index) {
 
 // Only Administrators and SYSTEM may change what the elevated uninstaller replays.
 void UninstallInfo::Protect(const std::wstring& path) {
-  if (machine_.fileSystem.ProtectFile(AddLongPathPrefix(path, 260), platform::ProtectedAccess::AdminsSystemFullUsersRead) !=
+  if (machine_.machine.files.ProtectFile(AddLongPathPrefix(path, 260), platform::ProtectedAccess::AdminsSystemFullUsersRead) !=
       platform::kOk)
     Line(L" - WARNING: The access list of " + path + L" could not be set");
 }

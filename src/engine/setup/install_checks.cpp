@@ -3,8 +3,8 @@
 #include "core/command_line.h"
 #include "core/language_text.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "engine/machine_measures.h"
 #include "engine/setup/requirement_amounts.h"
 
@@ -40,10 +40,10 @@ std::vector<platform::RegistryKey> UninstallKeys(const InstallerState& state, St
 void CheckAlreadyInstalled(InstallerState& state, StartupMachine& machine) {
   std::vector<platform::RegistryKey> keys = UninstallKeys(state, machine);
   if (HasSwitch(state.SwitchText, L"/CLEAR")) {
-    for (const platform::RegistryKey& key : keys) machine.registry.DeleteKey(key);
+    for (const platform::RegistryKey& key : keys) machine.machine.registry.DeleteKey(key);
   }
   for (const platform::RegistryKey& key : keys) {
-    if (machine.registry.OpenKey(key) != platform::kOk) continue;
+    if (machine.machine.registry.OpenKey(key) != platform::kOk) continue;
     Fail(L"This program appears to already have been installed on your computer.  You must first uninstall the "
          L"program before you can re-install it.",
          L"This appears to already have been installed on your computer.", exit_code::kAlreadyInstalled);
@@ -77,7 +77,7 @@ void CheckDiskSpace(InstallerState& state, StartupMachine& machine) {
   Amount measured;
   if (machine.files.DiskSpace(drive, total, free)) measured = AmountOf(free);
   if (AmountTest(measured, state.HD, AmountKind::DiskSpace) != 0) return;
-  const std::wstring freeText = AmountText(measured, machine.system.DecimalSeparator());
+  const std::wstring freeText = AmountText(measured, machine.machine.system.DecimalSeparator());
   const std::wstring text =
       state.Language == kLanguageEnglish || state.Language == 0
           ? L"Error: The drive you selected does not have enough disk space to install this program. This program "

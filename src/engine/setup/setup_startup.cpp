@@ -6,8 +6,8 @@
 #include "core/definition_settings.h"
 #include "core/language_text.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/version_spec.h"
 #include "core/welcome_splash.h"
 #include "engine/definition/definition_loader.h"
@@ -24,9 +24,6 @@ constexpr wchar_t kBuilderKey[] = L"SOFTWARE\\Tovak Setup";
 constexpr int kCsidlProgramFiles = 0x26, kCsidlLocalAppData = 0x1C;
 constexpr wchar_t kAdminRequiredShort[] = L"Administrator account required to install this.";
 constexpr wchar_t kWindowsUnsupportedShort[] = L"Your version of Windows is not supported.";
-
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-bool ContainsUpper(const std::wstring& text, const std::wstring& part) { return FindNoCase(text, part) != std::wstring::npos; }
 
 // "TOVAK SETUP V2.5 build" gives "2.5".
 std::wstring VersionAfterMarker(const std::wstring& comments) {
@@ -45,7 +42,7 @@ bool IsUpgradeKind(ProgramType type) {
 }  // namespace
 
 std::wstring ApplicationTitle(const std::wstring& fileDescription) {
-  if (TrimBlanks(fileDescription).empty() || ContainsUpper(fileDescription, L"TOVAK SETUP")) return std::wstring();
+  if (TrimBlanks(fileDescription).empty() || ContainsNoCase(fileDescription, L"TOVAK SETUP")) return std::wstring();
   return fileDescription.size() > 39 ? L"Setup" : fileDescription;
 }
 
@@ -62,7 +59,7 @@ std::wstring SetupVersionText(const SetupIdentity& identity) {
 SetupStartup::SetupStartup(InstallerState& state, StartupMachine& machine, SetupIdentity identity)
     : state_(state), machine_(machine), identity_(std::move(identity)) {}
 
-bool SetupStartup::Switch(const wchar_t* name) const { return ContainsUpper(state_.SwitchText, name); }
+bool SetupStartup::Switch(const wchar_t* name) const { return ContainsNoCase(state_.SwitchText, name); }
 
 void SetupStartup::Fatal(const std::wstring& text, const std::wstring& shortText, int exitCode) {
   FatalCondition fatal;
@@ -89,11 +86,11 @@ SplashPlan SetupStartup::Load() {
     throw SetupEnded();
   }
   using platform::RegistryKey, platform::RegistryRoot;
-  state_.BuilderPresent = machine_.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
+  state_.BuilderPresent = machine_.machine.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
   SetLastInstallLogPath(state_, machine_, L"");
-  state_.Language = SelectLanguage(0, L"", machine_.system.SystemLanguageId(), 0);
+  state_.Language = SelectLanguage(0, L"", machine_.machine.system.SystemLanguageId(), 0);
   LoadDefinition();
-  std::wstring temp = machine_.system.TempFolder();
+  std::wstring temp = machine_.machine.system.TempFolder();
   state_.RunningFromTemp = !state_.DefinitionPathGiven && !temp.empty() &&
                            FindNoCase(state_.SourceFolder, temp) != std::wstring::npos;
   if (!TrimBlanks(state_.MSGONSTARTUP).empty() && state_.uiMode == UiMode::Normal)
@@ -126,13 +123,13 @@ void SetupStartup::CheckOldWindows() {
 void SetupStartup::ReadCommandLine() {
   state_.SetupFolder = identity_.folder;
   state_.SetupBaseName = identity_.baseName;
-  SetupCommandLine commandLine = ParseCommandLine(machine_.system.CommandLine(), identity_.folder, identity_.baseName);
+  SetupCommandLine commandLine = ParseCommandLine(machine_.machine.system.CommandLine(), identity_.folder, identity_.baseName);
   state_.SourceFolder = StripTrailingBackslash(commandLine.sourceFolder);
   state_.SwitchText = commandLine.switchText;
   state_.DefinitionPathGiven = commandLine.definitionPathGiven;
   state_.DiagMode = IsDiagMode(state_.SwitchText);
   state_.uiMode = UiModeFromSwitches(state_.SwitchText);
-  if (state_.DefinitionPathGiven) machine_.system.SetCurrentDirectory(state_.SourceFolder);
+  if (state_.DefinitionPathGiven) machine_.machine.system.SetCurrentDirectory(state_.SourceFolder);
 }
 
 void SetupStartup::LoadDefinition() {
@@ -142,7 +139,7 @@ void SetupStartup::LoadDefinition() {
   };
   try {
     DefinitionLoadInput input{state_.SourceFolder, state_.SwitchText, state_.BuilderPresent, windowsMatches};
-    definition_ = LoadDefinitionFile(machine_.files, machine_.system, input);
+    definition_ = LoadDefinitionFile(machine_.files, machine_.machine.system, input);
     state_.DefinitionFromResource = definition_.fromResource;
     FindSections(state_, definition_.lines);
     SettingsContext context{windowsMatches, os.Version().major, os.Version().minor, nullptr};
@@ -150,7 +147,7 @@ void SetupStartup::LoadDefinition() {
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
-  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.system.SystemLanguageId(),
+  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.machine.system.SystemLanguageId(),
                                    state_.Language);
   ResolveSystemFolders(state_, machine_);
 }
@@ -159,11 +156,11 @@ void SetupStartup::LoadDefinition() {
 // rights: an elevated Setup takes no store that others could have written
 // (an upgrade's store, made by an elevated Setup, is protected).
 void SetupStartup::RecoverFailedUpgrade() {
-  const std::wstring folder = machine_.system.TempFolder() + L"\\TovakUpgradeTemp";
+  const std::wstring folder = machine_.machine.system.TempFolder() + L"\\TovakUpgradeTemp";
   if (!machine_.files.FolderExists(folder)) return;
-  if (RunsElevated(machine_.system, machine_.os.IsNt()) &&
-      (!machine_.fileSystem.IsProtectedFolder(folder) ||
-       !machine_.fileSystem.IsProtectedFile(folder + L"\\upgfilelist.dat"))) {
+  if (RunsElevated(machine_.machine.system, machine_.os.IsNt()) &&
+      (!machine_.machine.files.IsProtectedFolder(folder) ||
+       !machine_.machine.files.IsProtectedFile(folder + L"\\upgfilelist.dat"))) {
     state_.StartupNotes.push_back(L"Note: Ignored the upgrade data left at " + folder +
                                   L" because users who are not administrators can change it.");
     return;
@@ -217,18 +214,17 @@ void SetupStartup::PrepareAnimation() {
     return;
   }
   UnicodeFile& files = machine_.files;
-  const std::wstring temp = machine_.system.TempFolder();
+  const std::wstring temp = machine_.machine.system.TempFolder();
   const std::wstring besideSetup = state_.SourceFolder + L"\\TovakAnimSupport.exe";
   bool trustBeside = !state_.DefinitionFromResource || state_.BuilderPresent;
   bool failed = false;
   if (trustBeside && files.FileExists(besideSetup)) {
-    machine_.system.StartProgram(besideSetup, L"", true);
+    machine_.machine.system.StartProgram(besideSetup, L"", true);
   } else {
     const std::wstring copy = temp + L"\\TovakAnimSupport.exe";
-    constexpr uint16_t kAnimationHelperResource = 15;
     files.DeleteFileLong(copy, true);
-    failed = !WriteOwnResource(files, machine_.system, kAnimationHelperResource, copy);
-    if (!failed) machine_.system.StartProgram(copy, L"", true);
+    failed = !WriteOwnResource(files, machine_.machine.system, kAnimationHelperResourceId, copy);
+    if (!failed) machine_.machine.system.StartProgram(copy, L"", true);
   }
   bool ready = files.FileExists(state_.SystemFolder + L"\\Gif89.dll") &&
                files.FileExists(temp + L"\\TOVAKTEMP.GIF");
@@ -276,7 +272,7 @@ void SetupStartup::RunInitialLoad() {
   state_.ADMINBYNONADMIN = savedAdminBy;
   if (!Switch(L"/BYPASSCHECKS")) {
     {
-      Win64Redirection redirection(machine_.system);
+      Win64Redirection redirection(machine_.machine.system);
       std::optional<RedirectionOff> span;
       if (state_.INSTALLAS64BIT && machine_.os.Is64BitWindows()) span.emplace(redirection);
       TestCustomPrerequisites(state_, machine_);
@@ -302,30 +298,25 @@ void SetupStartup::CheckWindowsVersion() {
     fatal.exitCode = exit_code::kWindowsUnsupported;
     throw fatal;
   }
-  if (state_.INSTALLAS64BIT && !ContainsUpper(state_.NOINSTALLOS, L"ALL32BIT")) state_.NOINSTALLOS += L",ALL32BIT";
+  if (state_.INSTALLAS64BIT && !ContainsNoCase(state_.NOINSTALLOS, L"ALL32BIT")) state_.NOINSTALLOS += L",ALL32BIT";
   if (state_.INSTALLAS64BIT && machine_.os.Is64BitWindows()) {
-    Win64Redirection redirection(machine_.system);
+    Win64Redirection redirection(machine_.machine.system);
     if (!redirection.Disable() || !redirection.Revert()) {
       Fatal(L"Error: 64-Bit file redirection not working correctly. You cannot install this program.",
             L"64-Bit file redirection is not working correctly.", exit_code::kRedirection);
     }
   }
   for (const CustomPrerequisite& prerequisite : state_.CustomPrerequisites) {
-    std::wstring list = prerequisite.noInstallOs;
-    for (std::size_t start = 0; start <= list.size();) {
-      std::size_t comma = list.find(L',', start);
-      std::wstring entry = list.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
+    for (const std::wstring& entry : SplitText(prerequisite.noInstallOs, L',', SplitKeep::NonEmpty)) {
       std::wstring globalList = L"," + ToUpper(state_.NOINSTALLOS) + L",";
-      if (!entry.empty() && !Contains(globalList, L"," + ToUpper(entry) + L","))
+      if (!Contains(globalList, L"," + ToUpper(entry) + L","))
         state_.NOINSTALLOS += (state_.NOINSTALLOS.empty() ? L"" : L",") + entry;
-      if (comma == std::wstring::npos) break;
-      start = comma + 1;
     }
   }
   if (Switch(L"/BYPASSCHECKS") || state_.NOINSTALLOS.empty()) return;
   std::wstring architecture, architecture6432;
-  machine_.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITECTURE", architecture);
-  machine_.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITEW6432", architecture6432);
+  machine_.machine.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITECTURE", architecture);
+  machine_.machine.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITEW6432", architecture6432);
   bool excluded = MatchWindowsList(ExtendNoInstallList(state_.NOINSTALLOS), windows, machine_.os.Is64BitWindows()) ||
                   ToUpper(architecture) == L"IA64" || ToUpper(architecture6432) == L"IA64";
   if (excluded) Fatal(notCompatible, kWindowsUnsupportedShort, exit_code::kWindowsUnsupported);
@@ -346,7 +337,7 @@ void SetupStartup::DecideAdministrator() {
   }
   const WindowsVersion& windows = machine_.os.Version();
   state_.LoggedOnUserKind = 2;
-  if (machine_.os.IsNt()) state_.IsAdmin = machine_.system.IsAdministratorsMember();
+  if (machine_.os.IsNt()) state_.IsAdmin = machine_.machine.system.IsAdministratorsMember();
   if (windows.major >= 5) {
     InteractiveUser user = LookUpInteractiveUser(state_, machine_);
     if (user.found && !user.name.empty()) {
@@ -369,9 +360,8 @@ void SetupStartup::DecideAdministrator() {
   if (mode == 1 && !adminForUser_) {
     mode = 2;
   } else if (mode == 1) {
-    // Seeking the desktop user's token to install under it belongs to the
-    // process and token module; until it arrives none is found, which the
-    // backup mode covers.
+    // Setup does not look for the desktop user's token to install under, so
+    // none is found and the backup mode applies.
     mode = state_.ADMINBYNONADMINBACKUP;
   }
   if (mode == 0 && adminForUser_ && !state_.DiagMode) {
@@ -392,8 +382,8 @@ void SetupStartup::DecideAdministrator() {
 }
 
 void SetupStartup::DecideElevation() {
-  state_.ElevationState = UacState(machine_.os.Version(), machine_.registry, machine_.system, machine_.files,
-                                   machine_.system.SpecialFolder(kCsidlProgramFiles));
+  state_.ElevationState = UacState(machine_.os.Version(), machine_.machine.registry, machine_.machine.system, machine_.files,
+                                   machine_.machine.system.SpecialFolder(kCsidlProgramFiles));
 }
 
 void SetupStartup::ReadFullSettings() {
@@ -420,7 +410,7 @@ void SetupStartup::DecideBaseFolder() {
     state_.installScope = InstallScope::PerUser;
     std::wstring perUserBase = PerUserBaseFolder();
     auto notForUser = [&](const std::wstring& folder) {
-      return !folder.empty() && ContainsUpper(initial, folder);
+      return !folder.empty() && ContainsNoCase(initial, folder);
     };
     if (perUserBase.empty() || notForUser(state_.WindowsFolder) || notForUser(state_.SystemFolder)) {
       Fatal(LanguageText(state_.Language, 64), kAdminRequiredShort, exit_code::kAdminRequired);
@@ -437,7 +427,7 @@ void SetupStartup::DecideBaseFolder() {
 std::wstring SetupStartup::PerUserBaseFolder() {
   UnicodeFile& files = machine_.files;
   std::wstring base = state_.ProgramFilesFolder;
-  if (base.empty() || !files.TestFolderWritable(base, 3)) base = machine_.system.SpecialFolder(kCsidlLocalAppData);
+  if (base.empty() || !files.TestFolderWritable(base, 3)) base = machine_.machine.system.SpecialFolder(kCsidlLocalAppData);
   if (base.empty()) return std::wstring();
   if (IsUpgradeKind(state_.TYPE) && !state_.OlderVersionFound &&
       FindOlderVersion(state_, machine_, true)) {
@@ -504,7 +494,7 @@ void SetupStartup::LaunchInstaller() {
     std::wstring log = WriteDiagnosticLog(state_, machine_);
     std::wstring notepad = state_.SystemFolder + L"\\notepad.exe";
     if (!log.empty() && machine_.files.FileExists(notepad))
-      machine_.system.StartProgram(notepad, L"\"" + log + L"\"", false);
+      machine_.machine.system.StartProgram(notepad, L"\"" + log + L"\"", false);
     throw SetupEnded();
   }
   if (unattended) {

@@ -19,7 +19,7 @@ namespace {
 }
 
 FolderMachine FoldersOf(StartupMachine& machine) {
-  return FolderMachine{machine.files, machine.system, machine.registry, machine.os};
+  return FolderMachine{machine.files, machine.machine.system, machine.machine.registry, machine.os};
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 // restart when one is due (or exit code 3010 when the command line forbids it).
 void FinishInstall(InstallerState& state, StartupMachine& machine, InstallLog& log) {
   log.FinishLog();
-  if (state.REBOOT != 1) return;  // the program to open comes with the programs run after the install
+  if (state.REBOOT != 1) return;  // no restart due: nothing more to do
   if (HasSwitch(state.SwitchText, L"/IU") || HasSwitch(state.SwitchText, L"/NORESTART")) {
     state.ExitCode = exit_code::kRestartNeeded;
     return;
@@ -69,7 +69,7 @@ void FailInstall(InstallerState& state, StartupMachine& machine, InstallLog& log
   fatal.text = LanguageText(state.Language, 37);
   fatal.shortText = L"An error occurred while trying to install.";
   fatal.exitCode = exit_code::kCritical;
-  ReportFatal(state, fatal, machine.notices, machine.files, machine.system.TempFolder());
+  ReportFatal(state, fatal, machine.notices, machine.files, machine.machine.system.TempFolder());
 }
 
 }  // namespace
@@ -79,9 +79,9 @@ void RunUnattended(InstallerState& state, StartupMachine& machine) {
   CheckDisclaimerFile(state, machine);
   PrepareInstallFolder(state, machine);
   InstallLog log(state, machine);
-  Win64Redirection redirection(machine.system);
-  ComponentMachine componentMachine{machine.files, machine.system, machine.registry, machine.os,
-                                    [&](const std::wstring& text) { log.WriteLogLine(machine.system.NowText() + text); }};
+  Win64Redirection redirection(machine.machine.system);
+  ComponentMachine componentMachine{machine.files, machine.machine.system, machine.machine.registry, machine.os,
+                                    [&](const std::wstring& text) { log.WriteLogLine(machine.machine.system.NowText() + text); }};
   ComponentRegistration components(state, componentMachine);
   InstallMachine installMachine{machine, log, redirection, &components,
                                 [&machine] { machine.notices.ProcessMessages(); }};

@@ -67,7 +67,7 @@ class UninstallProcessClosing {
         run_(run),
         m_(machine),
         mode_(mode),
-        processMachine_{machine.uninstaller.processes, machine.uninstaller.system,
+        processMachine_{machine.uninstaller.machine.processes, machine.uninstaller.machine.system,
                         [&machine] { machine.uninstaller.windows.ProcessMessages(); }},
         closing_(processMachine_),
         log_(machine.uninstaller.files,

@@ -4,8 +4,8 @@
 
 #include "core/command_line.h"
 #include "core/registry_value.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/version_spec.h"
 #include "engine/registry_key_path.h"
 

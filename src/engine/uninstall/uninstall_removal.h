@@ -32,8 +32,8 @@ void RunUninstallPrograms(UninstallRunState& state, UninstallMachine& machine,
                           const std::vector<RunProgramItem>& programs, const std::wstring& runningCopy);
 
 // Task Scheduler items, ACL lines and privilege changes are not carried out by
-// this uninstaller yet: each of these does nothing for an empty list and
-// otherwise records (in NotDone and the log) that its items were left as they are.
+// this uninstaller: each of these does nothing for an empty list and otherwise
+// records (in NotDone and the log) that its items were left as they are.
 void RunUninstallTaskItems(UninstallRunState& state, UninstallMachine& machine, const std::vector<TaskItem>& tasks);
 void RunUninstallAclLines(UninstallRunState& state, UninstallMachine& machine,
                           const std::vector<UninstallAclLine>& lines);

@@ -144,7 +144,7 @@ void AddOnce(std::vector<std::wstring>& list, const std::wstring& folder) {
 
 }  // namespace
 
-void FindProfileFolders(UninstallRunState& state, platform::Machine machine) {
+void FindProfileFolders(UninstallRunState& state, platform::Machine& machine) {
   const auto canonical = [&](const std::wstring& folder) {
     return folder.empty() ? folder : CanonicalPath(machine.files, folder);
   };

@@ -36,7 +36,7 @@
 namespace tovak {
 
 struct UninstallMachine {
-  platform::Machine machine;
+  platform::Machine& machine;
   UnicodeFile& files;
   OSInfoReboot& os;
   Win64Redirection& redirection;
@@ -76,7 +76,7 @@ struct UninstallRunState {
 // Fills the user's known folders, those of all users, the user's profile and
 // the folders that hold every profile, as the machine names them, in
 // canonical form. Needs the Windows folder set.
-void FindProfileFolders(UninstallRunState& state, platform::Machine machine);
+void FindProfileFolders(UninstallRunState& state, platform::Machine& machine);
 
 // The program folder's VirtualStore mirror below `localAppData`: what a
 // program without the right to write below Program Files, the Windows folder

@@ -4,9 +4,9 @@
 
 #include "core/miscellaneous_section.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "core/uninstaller_text.h"
 #include "engine/install/in_use_files.h"
 #include "engine/run_folder.h"
@@ -31,10 +31,6 @@ constexpr int kCsidlLocalAppData = 0x1C, kCsidlCommonFiles = 0x2B;
 constexpr wchar_t kPlatformFolder[] = L"\\Tovak Setup Installer Platform";
 constexpr wchar_t kInUseSubfolder[] = L"\\InUseProcessing";
 
-bool HasWord(const std::wstring& text, const wchar_t* word) {
-  return ToUpper(text).find(word) != std::wstring::npos;
-}
-
 // A line "name /*\ version" of the patch and update-module records.
 bool NamesProgram(const std::wstring& line, const std::wstring& name, const std::wstring& version) {
   const std::size_t mark = line.find(L"/*\\");
@@ -43,27 +39,14 @@ bool NamesProgram(const std::wstring& line, const std::wstring& name, const std:
          EqualsNoCase(TrimBlanks(line.substr(mark + 3)), TrimBlanks(version));
 }
 
-std::vector<std::wstring> SplitList(const std::wstring& text) {
-  std::vector<std::wstring> items;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(L',', start);
-    if (comma == std::wstring::npos) comma = text.size();
-    const std::wstring item = TrimBlanks(text.substr(start, comma - start));
-    if (!item.empty()) items.push_back(item);
-    start = comma + 1;
-  }
-  return items;
-}
-
 }  // namespace
 
 UninstallSequence::UninstallSequence(UninstallerMachine& machine)
     : m_(machine),
-      redirection_(machine.system),
-      componentMachine_{machine.files, machine.system, machine.registry, machine.os, {}},
+      redirection_(machine.machine.system),
+      componentMachine_{machine.files, machine.machine.system, machine.machine.registry, machine.os, {}},
       components_(componentState_, componentMachine_),
-      machine_{{machine.fileSystem, machine.system, machine.registry},
+      machine_{machine.machine,
                machine.files,
                machine.os,
                redirection_,
@@ -127,7 +110,7 @@ bool UninstallSequence::Run(UninstallerState& state) {
     FindVirtualStoreMirror();
     if (!state.switches.AutoUninstallMode) {
       m_.windows.ProcessMessages();
-      m_.system.Sleep(2000);
+      m_.machine.system.Sleep(2000);
     }
     // Only a 32-bit process on 64-bit Windows has redirection to switch off;
     // an unattended run says nothing and goes on.
@@ -164,9 +147,9 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   run_.SystemFolder32 = f.System32;
   run_.FontsFolder = f.Fonts;
   run_.CommonAppDataFolder = f.CommonAppData;
-  run_.ProgramFilesFolder = StripTrailingBackslash(m_.system.SpecialFolder(0x26));
+  run_.ProgramFilesFolder = StripTrailingBackslash(m_.machine.system.SpecialFolder(0x26));
   run_.ProgramFilesFolder64 = f.ProgramFiles;
-  run_.CommonFilesFolder = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlCommonFiles));
+  run_.CommonFilesFolder = StripTrailingBackslash(m_.machine.system.SpecialFolder(kCsidlCommonFiles));
   if (!run_.ProgramFilesFolder64.empty() && !EqualsNoCase(run_.ProgramFilesFolder64, run_.ProgramFilesFolder))
     run_.CommonFilesFolder64 = run_.ProgramFilesFolder64 + L"\\Common Files";
   FindProfileFolders(run_, machine_.machine);
@@ -183,7 +166,7 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
 void UninstallSequence::FindVirtualStoreMirror() {
   run_.VirtualStoreFolder.clear();
   if (m_.os.Version().major < 6 || read_.definition.NOVIRTUALSTOREPROCESS) return;
-  run_.VirtualStoreFolder = VirtualStoreMirror(run_, machine_, m_.system.SpecialFolder(kCsidlLocalAppData));
+  run_.VirtualStoreFolder = VirtualStoreMirror(run_, machine_, m_.machine.system.SpecialFolder(kCsidlLocalAppData));
 }
 
 void UninstallSequence::RunItems(UninstallerState& state) {
@@ -213,8 +196,8 @@ void UninstallSequence::SetAsideInstalledUninstaller(UninstallerState& state) {
   } catch (const NumberedError&) {
     return;  // it waits for the restart in its place, as any file in use
   }
-  Win64Redirection redirection(m_.system);
-  RestartMachine restart{m_.fileSystem, m_.os, redirection, nullptr};
+  Win64Redirection redirection(m_.machine.system);
+  RestartMachine restart{m_.machine.files, m_.os, redirection, nullptr};
   RegisterRestartDelete(restart, m_.os.Version().platformId, aside);
 }
 
@@ -235,7 +218,7 @@ void UninstallSequence::RestoreBackups(UninstallerState& state) {
   if (!overwrites.empty()) keptBackups_.push_back(overwrites);
   SystemBackupOptions options;
   options.folderNumber = static_cast<int>(d.SFBFOLDERNUM);
-  options.countAsOneFile = HasWord(d.UNINSTDIAG, L"SYS");
+  options.countAsOneFile = ContainsNoCase(d.UNINSTDIAG, L"SYS");
   options.chooseRestore = [&] {
     if (state.switches.AutoUninstallMode) return !state.switches.NOSYSRESTMODE;
     return m_.windows.AskRestoreSystemFiles(state.LanguageBase);
@@ -317,7 +300,7 @@ void UninstallSequence::RemoveHelperFolders(UninstallerState& state) {
 
 // The update module's option files of this program, for the running user.
 void UninstallSequence::RemoveUpdateModuleFiles() {
-  const std::wstring local = StripTrailingBackslash(m_.system.SpecialFolder(kCsidlLocalAppData));
+  const std::wstring local = StripTrailingBackslash(m_.machine.system.SpecialFolder(kCsidlLocalAppData));
   if (local.empty()) return;
   const std::wstring folder = local + kPlatformFolder;
   if (!m_.files.FolderExists(folder)) return;
@@ -379,8 +362,8 @@ bool UninstallSequence::UpdatePatchRecords() {
 // and its protection.
 void UninstallSequence::RewriteKeepingLook(const std::wstring& path, const std::vector<std::wstring>& lines,
                                            int codePage) {
-  WriteBesideAndSwapIn(m_.files, m_.fileSystem, path, LinesWriter(m_.files, lines, codePage),
-                       CurrentLook(m_.files, m_.fileSystem, path));
+  WriteBesideAndSwapIn(m_.files, m_.machine.files, path, LinesWriter(m_.files, lines, codePage),
+                       CurrentLook(m_.files, m_.machine.files, path));
 }
 
 void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
@@ -394,7 +377,7 @@ void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
   options.autoMode = state.switches.AutoUninstallMode;
   options.promptRemaining = state.switches.PROMPTREMAINING;
   options.autoKeepExtraFiles = d.AUTOKEEPEXTRAFILES;
-  options.countAsOneEntry = HasWord(d.UNINSTDIAG, L"REM");
+  options.countAsOneEntry = ContainsNoCase(d.UNINSTDIAG, L"REM");
   options.removeProgramFolders = d.RemoveProgramFolders;
   options.inUseProcessingFolder = inUseFolder_;
   options.keptPaths = keptBackups_;
@@ -435,10 +418,10 @@ void UninstallSequence::End(UninstallerState& state) {
   for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, folder);
   state.RestartState = std::max(state.RestartState, run_.RestartState);
   ScheduleOwnExecutableDeletion(state, m_);
-  if (run_.ShellRefreshNeeded || read_.definition.UNINSTALLSHELLREFRESH == 1) m_.system.NotifyAssociationsChanged();
+  if (run_.ShellRefreshNeeded || read_.definition.UNINSTALLSHELLREFRESH == 1) m_.machine.system.NotifyAssociationsChanged();
   const std::wstring& diag = read_.definition.UNINSTDIAG;
-  if (HasWord(diag, L"REB1")) state.RestartState = 1;
-  if (HasWord(diag, L"REB2")) state.RestartState = 2;
+  if (ContainsNoCase(diag, L"REB1")) state.RestartState = 1;
+  if (ContainsNoCase(diag, L"REB2")) state.RestartState = 2;
   if (!state.switches.AutoUninstallMode) {
     if (m_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState))
       m_.os.Restart();
@@ -459,7 +442,7 @@ void UninstallSequence::End(UninstallerState& state) {
 void UninstallSequence::OpenCompletionAddress(const UninstallerState& state) {
   if (!IsBrowserAddress(completionAddress_)) return;
   const std::wstring quoted = L"\"" + completionAddress_ + L"\"";
-  if (state.ActingAsDesktopUser || RunsElevated(m_.system, m_.os.IsNt())) {
+  if (state.ActingAsDesktopUser || RunsElevated(m_.machine.system, m_.os.IsNt())) {
     if (state.ActingAsDesktopUser || m_.desktopUser.PrepareActingAs())
       m_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
     return;

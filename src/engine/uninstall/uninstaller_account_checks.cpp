@@ -1,7 +1,7 @@
 #include "engine/uninstall/uninstaller_account_checks.h"
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "services/elevation_state.h"
 
 namespace tovak {
@@ -32,7 +32,7 @@ bool AtLeast(const WindowsVersion& v, uint32_t major, uint32_t minor) {
 
 // An unknown answer counts as elevated when Program Files can be written.
 int Elevation(UninstallerState& state, UninstallerMachine& machine) {
-  return ElevationOrWritable(machine.system, machine.files, state.folders.ProgramFiles);
+  return ElevationOrWritable(machine.machine.system, machine.files, state.folders.ProgramFiles);
 }
 
 // The console user and its administrator state (1, 0, or 2 unknown).
@@ -106,7 +106,7 @@ void CheckAccounts(UninstallerState& state, UninstallerMachine& machine) {
   const UninstallDefinitionFacts& f = state.facts;
   const WindowsVersion& v = machine.os.Version();
   Accounts a;
-  a.administrator = machine.system.IsAdministratorsMember();
+  a.administrator = machine.machine.system.IsAdministratorsMember();
   if (!a.administrator && f.ADMINREQ) RefuseAdministratorRequired(state, machine);
   if (AtLeast(v, 5, 0) && f.ADMREQTHREAD && Elevation(state, machine) != 1) RefuseAdministratorRequired(state, machine);
   a.desktop = AskDesktopUser(machine, a.administrator);

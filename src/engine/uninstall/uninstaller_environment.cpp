@@ -1,8 +1,8 @@
 #include "engine/uninstall/uninstaller_environment.h"
 
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/uninstaller_text.h"
 
 namespace tovak {
@@ -14,7 +14,7 @@ constexpr int kCsidlFonts = 0x14, kCsidlLocalAppData = 0x1C, kCsidlCommonAppData
 std::wstring Or(const std::wstring& value, const std::wstring& fallback) { return value.empty() ? fallback : value; }
 
 std::wstring Shell(UninstallerMachine& machine, int csidl) {
-  return StripTrailingBackslash(machine.system.SpecialFolder(csidl));
+  return StripTrailingBackslash(machine.machine.system.SpecialFolder(csidl));
 }
 
 // The user's locale as a language id: the default user's, overridden by the
@@ -37,7 +37,7 @@ int LocaleLangId(platform::Registry& registry) {
 }  // namespace
 
 UninstallerFolders SetUpUninstallerFolders(UninstallerMachine& machine) {
-  platform::System& system = machine.system;
+  platform::System& system = machine.machine.system;
   UninstallerFolders f;
   f.Windows = Or(Or(Shell(machine, kCsidlWindows), StripTrailingBackslash(system.WindowsDirectory())), L"C:\\WINDOWS");
   f.System =
@@ -59,7 +59,7 @@ std::wstring ProgramFilesOfInstall(UninstallerMachine& machine, const std::wstri
   std::wstring native;
   const platform::RegistryKey key{platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                                   platform::RegistryView::Bits64};
-  if (machine.registry.QueryValue(key, L"ProgramFilesDir", value) == platform::kOk &&
+  if (machine.machine.registry.QueryValue(key, L"ProgramFilesDir", value) == platform::kOk &&
       ReadRegistryText(value, native) && !native.empty())
     return StripTrailingBackslash(native);
   std::size_t x86 = ToUpper(programFiles).find(L"(X86)");
@@ -71,8 +71,8 @@ std::wstring ProgramFilesOfInstall(UninstallerMachine& machine, const std::wstri
 }
 
 int ChooseUninstallerLanguage(UninstallerMachine& machine, const UninstallDefinitionFacts& facts) {
-  int langId = machine.system.SystemLanguageId();
-  if (langId == 0) langId = LocaleLangId(machine.registry);
+  int langId = machine.machine.system.SystemLanguageId();
+  if (langId == 0) langId = LocaleLangId(machine.machine.registry);
   return UninstallerLanguageBase(facts.UNINSTDIAG, facts.LANGUAGE, langId);
 }
 

@@ -4,9 +4,9 @@
 
 #include "core/installer_state.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "engine/component_registration.h"
 #include "engine/uninstall/uninstaller_environment.h"
 #include "services/restart_operations.h"
@@ -42,8 +42,8 @@ std::vector<std::wstring> Entries(platform::FileSystem& fileSystem, const std::w
 class InUseProcessing {
  public:
   InUseProcessing(UninstallerState& state, UninstallerMachine& machine)
-      : state_(state), m_(machine), redirection_(machine.system),
-        restart_{machine.fileSystem, machine.os, redirection_, nullptr} {}
+      : state_(state), m_(machine), redirection_(machine.machine.system),
+        restart_{machine.machine.files, machine.os, redirection_, nullptr} {}
 
   void Run();
 
@@ -62,12 +62,12 @@ class InUseProcessing {
 };
 
 void InUseProcessing::Run() {
-  if (m_.system.OtherInstanceRunning()) return;
+  if (m_.machine.system.OtherInstanceRunning()) return;
   state_.folders = SetUpUninstallerFolders(m_);
   folder_ = StripTrailingBackslash(state_.switches.InUseFolder);
   if (folder_.empty()) return;
   const std::wstring list = folder_ + L"\\" + kInUseListName;
-  if (!m_.fileSystem.IsProtectedFolder(folder_) || !m_.fileSystem.IsProtectedFile(list)) return;
+  if (!m_.machine.files.IsProtectedFolder(folder_) || !m_.machine.files.IsProtectedFile(list)) return;
   int codePage = kCpDefault;
   bool bom = false;
   const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(list, codePage, kCpDefault, bom));
@@ -75,7 +75,7 @@ void InUseProcessing::Run() {
   if (lines.size() >= 2) programName_ = TrimBlanks(lines[1]);
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const std::wstring line = TrimBlanks(lines[i]);
-    if (ToUpper(line).rfind(L"DELETE:", 0) == 0) {
+    if (StartsWithNoCase(line, L"DELETE:")) {
       DeleteLeftover(TrimBlanks(line.substr(7)));
     } else if (!line.empty()) {
       RegisterFile(line);
@@ -109,7 +109,7 @@ void InUseProcessing::RegisterFile(std::wstring line) {
   if (!register_ || path.empty()) return;
   InstallerState registrationState;
   registrationState.SystemFolder = state_.folders.System;
-  ComponentMachine components{m_.files, m_.system, m_.registry, m_.os, nullptr};
+  ComponentMachine components{m_.files, m_.machine.system, m_.machine.registry, m_.os, nullptr};
   ComponentRegistration registration(registrationState, components);
   if (is64Bit && m_.os.Is64BitWindows()) {
     RedirectionOff off(redirection_);
@@ -120,14 +120,14 @@ void InUseProcessing::RegisterFile(std::wstring line) {
 }
 
 void InUseProcessing::ScheduleEmptiedFolders() {
-  const std::vector<std::wstring> left = Entries(m_.fileSystem, folder_);
+  const std::vector<std::wstring> left = Entries(m_.machine.files, folder_);
   const bool ownFolder = ToUpper(StripTrailingBackslash(state_.OwnFolder)) == ToUpper(folder_);
   if (!left.empty() && !(left.size() == 1 && ownFolder)) return;
   if (!left.empty()) ScheduleDelete(state_.OwnPath);
   ScheduleDelete(folder_);
   if (base_.empty()) return;
   for (const wchar_t* fixed : {kProcessingFolder, kPlatformFolder})
-    if (Entries(m_.fileSystem, base_ + fixed).size() == 1) ScheduleDelete(base_ + fixed);
+    if (Entries(m_.machine.files, base_ + fixed).size() == 1) ScheduleDelete(base_ + fixed);
 }
 
 // The task that runs this very process may refuse to go while it runs: then

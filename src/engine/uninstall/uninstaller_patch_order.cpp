@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/setting_values.h"
 #include "core/text_case.h"
 #include "core/text_codec.h"
+#include "core/text_helpers.h"
 #include "core/uninstaller_text.h"
 
 namespace tovak {
@@ -75,16 +75,16 @@ void RemoveOwnEntry(UninstallerState& state, UninstallerMachine& machine) {
     const platform::RegistryKey key{root, kUninstallKey + state.facts.NAME + state.facts.VERSION, state.RegistryView};
     RegistryValue value;
     std::wstring command;
-    if (machine.registry.QueryValue(key, L"UninstallString", value) != platform::kOk ||
+    if (machine.machine.registry.QueryValue(key, L"UninstallString", value) != platform::kOk ||
         !ReadRegistryText(value, command))
       continue;
     const std::wstring upper = ToUpper(command);
     std::size_t exe = upper.find(L".EXE");
     if (upper.find(L"TOVAKUN") == std::wstring::npos || exe == std::wstring::npos) return;
     if (ToUpper(Unquoted(command.substr(exe + 4))) == own) {
-      machine.registry.DeleteValue(key, L"UninstallString");
-      machine.registry.DeleteValue(key, L"DisplayName");
-      machine.registry.DeleteKey(key);
+      machine.machine.registry.DeleteValue(key, L"UninstallString");
+      machine.machine.registry.DeleteValue(key, L"DisplayName");
+      machine.machine.registry.DeleteKey(key);
     }
     return;
   }

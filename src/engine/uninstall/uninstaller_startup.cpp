@@ -2,8 +2,8 @@
 
 #include "core/command_line.h"
 #include "core/paths.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "core/uninstaller_text.h"
 #include "engine/own_resources.h"
 #include "engine/run_folder.h"
@@ -93,7 +93,7 @@ int UninstallerStartup::Exit(int code) {
     // nothing open, or nothing that could be closed: the process ends anyway
   }
   m_.desktopUser.End();
-  if (mutex_) m_.system.CloseMutex(mutex_);
+  if (mutex_) m_.machine.system.CloseMutex(mutex_);
   mutex_ = 0;
   return code < 0 ? 0 : code;
 }
@@ -101,7 +101,7 @@ int UninstallerStartup::Exit(int code) {
 void UninstallerStartup::Start() {
   m_.os.Detect();
   ReadOwnLocation();
-  state_.switches = ParseUninstallerSwitches(ArgumentsOfProgram(m_.system.CommandLine(), state_.OwnName));
+  state_.switches = ParseUninstallerSwitches(ArgumentsOfProgram(m_.machine.system.CommandLine(), state_.OwnName));
   if (state_.switches.GetSetAcl) WriteSetAclTool();
   if (state_.switches.InUseMode) End(RunInUseProcessing(state_, m_));
   // That copy only serves in-use processing.
@@ -113,9 +113,9 @@ void UninstallerStartup::Start() {
 // The module's path, else the program of the command line; the version
 // resource, else the built-in version.
 void UninstallerStartup::ReadOwnLocation() {
-  std::wstring path = m_.system.OwnModulePath();
+  std::wstring path = m_.machine.system.OwnModulePath();
   if (path.empty()) {
-    path = SplitProgramAndArguments(m_.system.CommandLine()).program;
+    path = SplitProgramAndArguments(m_.machine.system.CommandLine()).program;
     if (path.size() >= 2 && path.front() == L'"') path = path.substr(1, path.size() - 2);
   }
   PathParts parts = SplitFolderAndName(path);
@@ -141,9 +141,9 @@ void UninstallerStartup::WriteSetAclTool() {
   state_.folders = SetUpUninstallerFolders(m_);
   const std::wstring folder = SetAclFolderOfLine(state_.switches.Line);
   if (!IsRunFolderPath(folder, state_.folders.Temp, kSetAclFolderPrefix) ||
-      m_.fileSystem.CreateProtectedFolder(folder, RunFolderAccess(m_.system, m_.os.IsNt())) != platform::kOk)
+      m_.machine.files.CreateProtectedFolder(folder, RunFolderAccess(m_.machine.system, m_.os.IsNt())) != platform::kOk)
     End(uninstaller_exit::kDone);
-  if (!WriteOwnResource(m_.files, m_.system, kSetAclResourceId, folder + L"\\" + kSetAclToolName))
+  if (!WriteOwnResource(m_.files, m_.machine.system, kSetAclResourceId, folder + L"\\" + kSetAclToolName))
     m_.files.RemoveFolderLong(folder, true);
   End(uninstaller_exit::kDone);
 }
@@ -164,7 +164,7 @@ void UninstallerStartup::Relaunch() {
   LoadQuestion();
   if (NeedsElevation()) StartAndEnd(state_.OwnPath, line, state_.OwnFolder, true, std::wstring());
   const std::wstring folder =
-      CreateRunFolder(m_.fileSystem, state_.folders.Temp, kUninstallerRunFolderPrefix, RunFolderAccess(m_.system, m_.os.IsNt()));
+      CreateRunFolder(m_.machine.files, state_.folders.Temp, kUninstallerRunFolderPrefix, RunFolderAccess(m_.machine.system, m_.os.IsNt()));
   if (folder.empty()) End(Failed());
   const std::wstring copy = folder + L"\\" + state_.OwnName + L".exe";
   m_.files.CopyFileLong(state_.OwnPath, copy, false);
@@ -172,7 +172,7 @@ void UninstallerStartup::Relaunch() {
     m_.files.RemoveFolderLong(folder, true);
     End(Failed());
   }
-  m_.system.SetCurrentDirectory(folder);
+  m_.machine.system.SetCurrentDirectory(folder);
   StartAndEnd(copy, line + L" /PP", folder, false, folder);
 }
 
@@ -183,7 +183,7 @@ void UninstallerStartup::StartAndEnd(const std::wstring& program, const std::wst
                                      const std::wstring& folder, bool elevate, const std::wstring& runFolder) {
   const bool wait = elevate || state_.switches.AutoUninstallMode;
   uint32_t code = 0;
-  if (m_.system.LaunchProgram(program, arguments, folder, elevate, wait, code) != platform::kOk) {
+  if (m_.machine.system.LaunchProgram(program, arguments, folder, elevate, wait, code) != platform::kOk) {
     if (!runFolder.empty()) {
       m_.files.DeleteFileLong(program, true);
       m_.files.RemoveFolderLong(runFolder, true);
@@ -198,7 +198,7 @@ void UninstallerStartup::StartAndEnd(const std::wstring& program, const std::wst
 bool UninstallerStartup::NeedsElevation() {
   if (!state_.facts.ADMINREQ || m_.os.Version().major < 6) return false;
   if (!m_.os.IsNt()) return false;
-  return !m_.system.IsAdministratorsMember() || m_.system.TokenElevation() != 1;
+  return !m_.machine.system.IsAdministratorsMember() || m_.machine.system.TokenElevation() != 1;
 }
 
 void UninstallerStartup::RunCopy() {
@@ -208,11 +208,11 @@ void UninstallerStartup::RunCopy() {
   LoadQuestion();
   if (state_.switches.AutoUninstallMode) {
     // The first instance needs a moment to end before files are touched.
-    if (!fromUninstall) m_.system.Sleep(3000);
+    if (!fromUninstall) m_.machine.system.Sleep(3000);
     m_.windows.ProcessMessages();
     End(m_.session->Run(state_) ? uninstaller_exit::kRefused : uninstaller_exit::kDone);
   }
-  m_.system.Sleep(250);
+  m_.machine.system.Sleep(250);
   m_.windows.ProcessMessages();
   if (!state_.facts.ADDEDAUTORUNUNINSTALLTO.empty()) CheckPatchOrder(state_, m_);
   Ask();
@@ -220,15 +220,15 @@ void UninstallerStartup::RunCopy() {
 
 void UninstallerStartup::TakeMutex() {
   bool existed = false;
-  mutex_ = m_.system.CreateOwnedMutex(kUninstallMutexName, existed);
+  mutex_ = m_.machine.system.CreateOwnedMutex(kUninstallMutexName, existed);
   if (!existed) return;
   if (!state_.switches.AutoUninstallMode)
     EndWithNotice(state_, m_.windows, m_.windows.Text(state_.LanguageBase, 8), kAnotherUninstallRunningText,
                   uninstaller_exit::kDone);
-  const uint64_t deadline = m_.system.TickCount() + kMutexWaitLimitMs;
-  while (!m_.system.WaitForMutex(mutex_, kMutexWaitStepMs)) {
+  const uint64_t deadline = m_.machine.system.TickCount() + kMutexWaitLimitMs;
+  while (!m_.machine.system.WaitForMutex(mutex_, kMutexWaitStepMs)) {
     m_.windows.ProcessMessages();
-    if (m_.system.TickCount() >= deadline) End(uninstaller_exit::kRefused);
+    if (m_.machine.system.TickCount() >= deadline) End(uninstaller_exit::kRefused);
   }
 }
 
@@ -318,8 +318,8 @@ int RunUninstaller(UninstallerMachine& machine, const UninstallerBuiltInVersion&
 // Only the copy: the first instance is the program's installed uninstaller.
 void ScheduleOwnExecutableDeletion(UninstallerState& state, UninstallerMachine& machine) {
   if (!state.switches.TempCopy || state.KeepOwnExecutable || state.OwnPath.empty()) return;
-  Win64Redirection redirection(machine.system);
-  RestartMachine restart{machine.fileSystem, machine.os, redirection, nullptr};
+  Win64Redirection redirection(machine.machine.system);
+  RestartMachine restart{machine.machine.files, machine.os, redirection, nullptr};
   const uint32_t platformId = machine.os.Version().platformId;
   RegisterRestartDelete(restart, platformId, state.OwnPath);
   const PathParts folder = SplitFolderAndName(state.OwnFolder);

@@ -45,7 +45,6 @@ constexpr uint32_t kMutexWaitStepMs = 250;
 extern const wchar_t kUninstallerRunFolderPrefix[];  // the copy's folder below the temp folder
 extern const wchar_t kSetAclToolName[];              // "Tovak-SetACL.exe"
 extern const wchar_t kSetAclFolderPrefix[];          // the tool's folder below the temp folder
-constexpr uint16_t kSetAclResourceId = 10;           // RCDATA
 extern const wchar_t kAnotherUninstallRunningText[];
 
 // The version built into the program, for a file without a version resource.

@@ -11,10 +11,7 @@
 #include "core/uninstaller_look.h"
 #include "services/desktop_user.h"
 #include "core/uninstaller_command_line.h"
-#include "platform/file_system.h"
-#include "platform/processes.h"
-#include "platform/registry.h"
-#include "platform/system.h"
+#include "platform/machine.h"
 #include "services/os_info_reboot.h"
 #include "services/program_launcher.h"
 #include "services/unicode_file.h"
@@ -121,17 +118,14 @@ class HelperTaskRemover {
 };
 
 struct UninstallerMachine {
+  platform::Machine& machine;
   UnicodeFile& files;
-  platform::FileSystem& fileSystem;
-  platform::System& system;
-  platform::Registry& registry;
   OSInfoReboot& os;
   UninstallerWindows& windows;
   UninstallSession* session;  // set before the start-up runs
   DesktopUser& desktopUser;
   HelperTaskRemover* tasks;  // none: the helper tasks are left alone
   ProgramLauncher* launcher = nullptr;  // starts the uninstall's programs; none: the plain start
-  platform::Processes& processes;
 };
 
 // How a step ends the uninstaller; the exit routine is run where it is caught.

@@ -1,8 +1,8 @@
 #include "engine/uninstall/uninstaller_trust.h"
 
 #include "core/registry_value.h"
-#include "core/setting_values.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 #include "engine/run_folder.h"
 
 namespace tovak {
@@ -33,8 +33,8 @@ std::wstring Unquoted(const std::wstring& path) {
 // folder others can write is untrusted code itself: a test of its file would
 // add nothing.
 bool TrustChecksApply(const UninstallerState& state, UninstallerMachine& machine) {
-  return state.switches.TempCopy && RunsElevated(machine.system, machine.os.IsNt()) &&
-         machine.fileSystem.IsProtectedFolder(state.OwnFolder);
+  return state.switches.TempCopy && RunsElevated(machine.machine.system, machine.os.IsNt()) &&
+         machine.machine.files.IsProtectedFolder(state.OwnFolder);
 }
 
 std::wstring DefinitionOfUninstallCommand(const std::wstring& command) {
@@ -59,14 +59,14 @@ bool EntryNamesDefinition(UninstallerMachine& machine, const std::wstring& progr
                                            {RegistryRoot::LocalMachine, key, RegistryView::Bits32},
                                            {RegistryRoot::CurrentUser, key, RegistryView::Default}};
   for (const platform::RegistryKey& entry : entries)
-    if (EntryCommandNames(machine.registry, entry, definitionPath)) return true;
+    if (EntryCommandNames(machine.machine.registry, entry, definitionPath)) return true;
   return false;
 }
 
 // A file that does not exist is left to the load, which reports it as missing.
 std::wstring RefuseUnprotectedDefinition(const UninstallerState& state, UninstallerMachine& machine) {
   const std::wstring& path = state.switches.UninstallSettingsFile;
-  if (!TrustChecksApply(state, machine) || !machine.files.FileExists(path) || machine.fileSystem.IsProtectedFile(path))
+  if (!TrustChecksApply(state, machine) || !machine.files.FileExists(path) || machine.machine.files.IsProtectedFile(path))
     return std::wstring();
   return L"Uninstall Error: The Uninstall definition file " + path +
          L" can be changed by users who are not administrators, so it cannot be used to uninstall with administrator "

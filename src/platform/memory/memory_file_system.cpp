@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak::platform {
 namespace {
@@ -15,17 +16,8 @@ bool InvalidNameChar(wchar_t c) {
          c == L'/';
 }
 
-std::vector<std::wstring> SplitComponents(const std::wstring& text) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(L'\\', start);
-    if (end == std::wstring::npos) end = text.size();
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
+// Every component as written, empty ones too: each caller decides what an empty step means.
+std::vector<std::wstring> SplitComponents(const std::wstring& text) { return SplitText(text, L'\\'); }
 
 bool IsShortName(const std::wstring& name) {
   std::size_t dot = name.find(L'.');

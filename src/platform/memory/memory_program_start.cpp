@@ -4,6 +4,7 @@
 
 #include "core/command_line.h"
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak::platform {
 
@@ -23,7 +24,7 @@ uint32_t MemoryProgramStart::ExeType(const std::wstring& path) {
 SysError MemoryProgramStart::Begin(const std::wstring& path, RecordedStart start, ProcessHandle& process) {
   if (failStarts_ != kOk) return failStarts_;
   // The shell's "open" also takes an address, which its protocol's handler opens.
-  const bool address = start.way.rfind(L"ShellOpen:", 0) == 0 && path.find(L"://") != std::wstring::npos;
+  const bool address = StartsWith(start.way, L"ShellOpen:") && path.find(L"://") != std::wstring::npos;
   if (!address && !files_.Exists(path)) return kErrorFileNotFound;
   start.currentFolder = system_.CurrentDirectory();
   starts_.push_back(start);

@@ -1,6 +1,7 @@
 #include "platform/memory/memory_registry.h"
 
 #include "core/text_case.h"
+#include "core/text_helpers.h"
 
 namespace tovak::platform {
 namespace {
@@ -24,17 +25,8 @@ std::wstring StoredKey(const std::vector<std::wstring>& levels, std::size_t coun
   return joined;
 }
 
-std::vector<std::wstring> SplitLevels(const std::wstring& path) {
-  std::vector<std::wstring> levels;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(L'\\', start);
-    if (end == std::wstring::npos) end = path.size();
-    if (end > start) levels.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return levels;
-}
+// The key names of a path; doubled or trailing backslashes name no level.
+std::vector<std::wstring> SplitLevels(const std::wstring& path) { return SplitText(path, L'\\', SplitKeep::NonEmpty); }
 
 bool Is(const std::vector<std::wstring>& levels, std::size_t index, const wchar_t* name) {
   return index < levels.size() && EqualsNoCase(levels[index], name);

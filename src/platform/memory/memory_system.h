@@ -221,12 +221,4 @@ class MemorySystem final : public System {
   std::wstring decimalSeparator_ = L".";
 };
 
-// The in-memory machine: its file system, registry, system and processes, wired together.
-struct MemoryMachine {
-  MemoryFileSystem files;
-  MemoryRegistry registry;
-  MemorySystem system{files, registry};
-  MemoryProcesses processes{files};
-};
-
 }  // namespace tovak::platform

@@ -1,4 +1,4 @@
-// Accounts and tokens as a test scripts them: the console user WMI names,
+// The in-memory accounts and tokens, as a test scripts them: the console user WMI names,
 // the privilege the network functions give, which processes' tokens can be
 // had, the user's environment, and a record of impersonations, hives and
 // tokens so that a test sees each one given back.
@@ -12,16 +12,16 @@
 #include "platform/memory/memory_program_start.h"
 #include "platform/user_accounts.h"
 
-namespace tovak {
+namespace tovak::platform {
 
-class FakeUserAccounts final : public platform::UserAccounts {
+class MemoryUserAccounts final : public UserAccounts {
  public:
-  explicit FakeUserAccounts(platform::MemoryProgramStart& start) : start_(start) {}
+  explicit MemoryUserAccounts(MemoryProgramStart& start) : start_(start) {}
 
   // --- script ---
   bool wmiAnswers = true;
   std::wstring wmiUserName;
-  platform::SysError privilegeError = platform::kOk;
+  SysError privilegeError = kOk;
   uint32_t privilege = 1;  // USER_PRIV_USER
   std::wstring privilegeServer, privilegeUser;  // what was asked
   bool samAnswers = true;
@@ -32,15 +32,15 @@ class FakeUserAccounts final : public platform::UserAccounts {
   std::map<std::wstring, std::wstring> userEnvironment;  // the desktop user's, by upper-case name
   bool impersonationFails = false;
   bool hiveFails = false;
-  platform::SysError startError = platform::kOk;
+  SysError startError = kOk;
 
   // --- record ---
   int impersonating = 0;  // depth; 0 when every impersonation was reverted
   int impersonations = 0;
   bool hiveInUse = false;
-  std::set<platform::TokenHandle> openTokens;
-  std::set<platform::ProfileHandle> loadedProfiles;
-  platform::TokenHandle lastToken = 0;
+  std::set<TokenHandle> openTokens;
+  std::set<ProfileHandle> loadedProfiles;
+  TokenHandle lastToken = 0;
   uint32_t lastTokenProcess = 0;
   int lastShow = -1;
   std::wstring lastCommandLine, lastFolder;
@@ -49,10 +49,10 @@ class FakeUserAccounts final : public platform::UserAccounts {
     if (wmiAnswers) name = wmiUserName;
     return wmiAnswers;
   }
-  platform::SysError UserPrivilege(const std::wstring& server, const std::wstring& user, uint32_t& out) override {
+  SysError UserPrivilege(const std::wstring& server, const std::wstring& user, uint32_t& out) override {
     privilegeServer = server;
     privilegeUser = user;
-    if (privilegeError == platform::kOk) out = privilege;
+    if (privilegeError == kOk) out = privilege;
     return privilegeError;
   }
   bool SamCompatibleName(std::wstring& name) override {
@@ -69,26 +69,26 @@ class FakeUserAccounts final : public platform::UserAccounts {
     session = found->second;
     return true;
   }
-  platform::SysError DuplicateProcessToken(uint32_t processId, platform::TokenHandle& token) override {
-    if (!tokenProcesses.count(processId)) return platform::kErrorAccessDenied;
+  SysError DuplicateProcessToken(uint32_t processId, TokenHandle& token) override {
+    if (!tokenProcesses.count(processId)) return kErrorAccessDenied;
     token = 1000 + processId;
     openTokens.insert(token);
     lastToken = token;
     lastTokenProcess = processId;
-    return platform::kOk;
+    return kOk;
   }
-  void CloseToken(platform::TokenHandle token) override { openTokens.erase(token); }
-  platform::SysError Impersonate(platform::TokenHandle token) override {
-    if (impersonationFails || !openTokens.count(token)) return platform::kErrorAccessDenied;
+  void CloseToken(TokenHandle token) override { openTokens.erase(token); }
+  SysError Impersonate(TokenHandle token) override {
+    if (impersonationFails || !openTokens.count(token)) return kErrorAccessDenied;
     ++impersonating;
     ++impersonations;
-    return platform::kOk;
+    return kOk;
   }
-  platform::SysError Revert() override {
+  SysError Revert() override {
     --impersonating;
-    return platform::kOk;
+    return kOk;
   }
-  bool ExpandForUser(platform::TokenHandle token, const std::wstring& text, std::wstring& expanded) override {
+  bool ExpandForUser(TokenHandle token, const std::wstring& text, std::wstring& expanded) override {
     if (!openTokens.count(token)) return false;
     expanded = text;
     for (const auto& [name, value] : userEnvironment) {
@@ -98,32 +98,32 @@ class FakeUserAccounts final : public platform::UserAccounts {
     }
     return true;
   }
-  platform::SysError LoadProfile(platform::TokenHandle, const std::wstring&,
-                                 platform::ProfileHandle& profile) override {
+  SysError LoadProfile(TokenHandle, const std::wstring&,
+                                 ProfileHandle& profile) override {
     profile = 77;
     loadedProfiles.insert(profile);
-    return platform::kOk;
+    return kOk;
   }
-  void UnloadProfile(platform::TokenHandle, platform::ProfileHandle profile) override { loadedProfiles.erase(profile); }
-  platform::SysError UseImpersonatedUserHive() override {
+  void UnloadProfile(TokenHandle, ProfileHandle profile) override { loadedProfiles.erase(profile); }
+  SysError UseImpersonatedUserHive() override {
     if (hiveFails || impersonating == 0) return 2;
     hiveInUse = true;
-    return platform::kOk;
+    return kOk;
   }
   void UseOwnHive() override { hiveInUse = false; }
-  platform::SysError StartWithToken(platform::TokenHandle token, const std::wstring& commandLine,
-                                    const std::wstring& folder, int show, platform::ProcessHandle& process) override {
+  SysError StartWithToken(TokenHandle token, const std::wstring& commandLine,
+                                    const std::wstring& folder, int show, ProcessHandle& process) override {
     lastCommandLine = commandLine;
     lastFolder = folder;
     lastShow = show;
-    if (startError != platform::kOk || !openTokens.count(token)) return startError ? startError : 5;
+    if (startError != kOk || !openTokens.count(token)) return startError ? startError : 5;
     std::wstring program = commandLine.substr(1, commandLine.find(L'"', 1) - 1);
     process = start_.StartOf(program);
-    return process ? platform::kOk : platform::kErrorFileNotFound;
+    return process ? kOk : kErrorFileNotFound;
   }
 
  private:
-  platform::MemoryProgramStart& start_;
+  MemoryProgramStart& start_;
 };
 
-}  // namespace tovak
+}  // namespace tovak::platform
