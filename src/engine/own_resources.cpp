@@ -7,16 +7,13 @@ namespace tovak {
 bool WriteOwnResource(UnicodeFile& files, platform::System& system, uint16_t id, const std::wstring& path) {
   std::string bytes;
   if (!system.ReadOwnResource(kRcDataResourceType, id, bytes)) return false;
-  int slot = 0;
   try {
-    slot = files.FreeFileSlot();
-    files.OpenForBinaryOutput(path, slot);
+    SlotGuard slot(files);
+    files.OpenForBinaryOutput(path, slot.Number());
     uint32_t written = 0;
-    files.WriteBytes(slot, bytes, written);
-    files.CloseFile(slot);
+    files.WriteBytes(slot.Number(), bytes, written);
     return written == bytes.size();
   } catch (const NumberedError&) {
-    if (slot != 0) files.CloseFile(slot);
     return false;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -44,6 +45,36 @@ class ProgramStart {
   virtual void ProcessMessages() = 0;
   // ShowWindow with SW_HIDE on a window of the caller.
   virtual void HideWindow(uintptr_t window) = 0;
+};
+
+// A started process that its owner closes when it goes, on every way out.
+// Moving it hands the duty on, so that the handle is closed exactly once.
+class OwnedProcess {
+ public:
+  OwnedProcess() = default;
+  OwnedProcess(ProgramStart& start, ProcessHandle process) : start_(&start), process_(process) {}
+  ~OwnedProcess() { Reset(); }
+  OwnedProcess(OwnedProcess&& other) noexcept : start_(other.start_), process_(std::exchange(other.process_, 0)) {}
+  OwnedProcess& operator=(OwnedProcess&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      start_ = other.start_;
+      process_ = std::exchange(other.process_, 0);
+    }
+    return *this;
+  }
+  OwnedProcess(const OwnedProcess&) = delete;
+  OwnedProcess& operator=(const OwnedProcess&) = delete;
+
+  ProcessHandle Get() const { return process_; }
+  explicit operator bool() const { return process_ != 0; }
+  void Reset() {
+    if (process_) start_->CloseProcess(std::exchange(process_, 0));
+  }
+
+ private:
+  ProgramStart* start_ = nullptr;
+  ProcessHandle process_ = 0;
 };
 
 }  // namespace tovak::platform

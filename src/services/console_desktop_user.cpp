@@ -17,21 +17,6 @@ bool InConsoleSession(platform::UserAccounts& accounts, const platform::ProcessE
          accounts.ProcessSession(entry.id, session) && session == console;
 }
 
-// Closes a process the user's start made once it is no longer waited for.
-class StartedProcess {
- public:
-  StartedProcess(platform::ProgramStart& start, platform::ProcessHandle process) : start_(start), process_(process) {}
-  ~StartedProcess() {
-    if (process_) start_.CloseProcess(process_);
-  }
-  StartedProcess(const StartedProcess&) = delete;
-  StartedProcess& operator=(const StartedProcess&) = delete;
-
- private:
-  platform::ProgramStart& start_;
-  platform::ProcessHandle process_;
-};
-
 }  // namespace
 
 std::wstring NormalizeConsoleUserName(const std::wstring& name) {
@@ -143,7 +128,7 @@ platform::SysError ConsoleDesktopUser::StartProgram(const std::wstring& program,
   platform::ProcessHandle process = 0;
   const platform::SysError error = accounts_.StartWithToken(token_, commandLine, folder, show, process);
   if (error != platform::kOk) return error;
-  StartedProcess started(launcher_.Start(), process);
+  platform::OwnedProcess started(launcher_.Start(), process);
   if (wait && process) {
     WaitOptions steps;
     steps.noHide = false;  // 1-second steps, nothing of ours to hide

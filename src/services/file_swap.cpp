@@ -70,15 +70,9 @@ void WriteBesideAndSwapIn(UnicodeFile& files, platform::FileSystem& fileSystem, 
 std::function<void(const std::wstring&)> LinesWriter(UnicodeFile& files, const std::vector<std::wstring>& lines,
                                                      int codePage) {
   return [&files, lines, codePage](const std::wstring& temporary) {
-    const int slot = files.FreeFileSlot();
-    try {
-      files.OpenForOutput(temporary, slot, codePage, true);
-      for (const std::wstring& line : lines) files.WriteText(slot, line, codePage, true);
-    } catch (...) {
-      files.CloseFile(slot);
-      throw;
-    }
-    files.CloseFile(slot);
+    SlotGuard slot(files);  // closed before the new file is dressed and moved
+    files.OpenForOutput(temporary, slot.Number(), codePage, true);
+    for (const std::wstring& line : lines) files.WriteText(slot.Number(), line, codePage, true);
   };
 }
 

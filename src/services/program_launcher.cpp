@@ -12,6 +12,7 @@ namespace tovak {
 
 namespace {
 
+using platform::OwnedProcess;
 using platform::ProcessHandle;
 
 constexpr uint32_t kExeTypePe = 0x4550, kExeTypeMz = 0x5A4D;
@@ -19,21 +20,6 @@ constexpr uint32_t kPollStepMs = 250, kWaitStepMs = 1000, kRefreshAfterMs = 3000
 constexpr int kCompletionTextLines = 30;
 // ERROR_INVALID_FUNCTION: a start the chosen method cannot make.
 constexpr platform::SysError kCannotStartThisWay = 1;
-
-// Closes a started process when the launch is done with it.
-class OwnedProcess {
- public:
-  OwnedProcess(platform::ProgramStart& start, ProcessHandle process) : start_(start), process_(process) {}
-  ~OwnedProcess() {
-    if (process_) start_.CloseProcess(process_);
-  }
-  OwnedProcess(const OwnedProcess&) = delete;
-  OwnedProcess& operator=(const OwnedProcess&) = delete;
-
- private:
-  platform::ProgramStart& start_;
-  ProcessHandle process_;
-};
 
 // The current folder switched for the runtime's start and put back afterwards.
 class CurrentFolderSwitch {

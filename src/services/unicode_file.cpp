@@ -193,6 +193,19 @@ void UnicodeFile::CloseFile(int slot) {
   slots_[slot] = Slot();
 }
 
+SlotGuard& SlotGuard::operator=(SlotGuard&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    slot_ = std::exchange(other.slot_, 0);
+  }
+  return *this;
+}
+
+void SlotGuard::Close() {
+  if (slot_ != 0) files_->CloseFile(std::exchange(slot_, 0));
+}
+
 int64_t UnicodeFile::OpenFileSize(int slot) const { return CheckedSlot(slot, L"OpenFileSize").size; }
 
 int UnicodeFile::SlotCodePage(int slot) const { return CheckedSlot(slot, L"SlotCodePage").codePage; }

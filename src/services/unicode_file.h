@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numbered_error.h"
@@ -190,6 +191,31 @@ class UnicodeFile {
   std::vector<std::wstring> createdFolders_;
   double installedSizeKb_ = 0;
   VersionResource version_;
+};
+
+// A slot of the file layer that is closed when its guard goes, on every way
+// out of the caller. Moving the guard hands the slot on, so that it is closed
+// exactly once and never after another file took its number. Close() closes
+// it earlier, where the file must be closed before the next step (before it
+// is renamed, or moved over another).
+class SlotGuard {
+ public:
+  SlotGuard() = default;  // holds no slot
+  // The first free slot (FreeFileSlot: raises when every slot is taken); it
+  // is the caller's once a file is opened in it.
+  explicit SlotGuard(UnicodeFile& files) : files_(&files), slot_(files.FreeFileSlot()) {}
+  ~SlotGuard() { Close(); }
+  SlotGuard(SlotGuard&& other) noexcept : files_(other.files_), slot_(std::exchange(other.slot_, 0)) {}
+  SlotGuard& operator=(SlotGuard&& other) noexcept;
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+  int Number() const { return slot_; }  // 0 when it holds none
+  void Close();
+
+ private:
+  UnicodeFile* files_ = nullptr;
+  int slot_ = 0;
 };
 
 }  // namespace tovak

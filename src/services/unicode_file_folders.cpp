@@ -101,20 +101,18 @@ bool UnicodeFile::TestFolderWritable(const std::wstring& folderIn, int mode) {
   const std::wstring testFolder = folder + L"\\1928283Test", testFile = folder + L"\\kdjkfjpop76.dat";
   DeleteFileLong(testFile, longPathMode_);
   RemoveFolderLong(testFolder, longPathMode_);
-  int slot = 0;
   bool ok = true;
   try {
     if (mode != 2) UniCreateFolder(testFolder);
     if (mode != 1) {
-      slot = FreeFileSlot();
-      OpenForOutput(testFile, slot, kCpAnsi, false);
-      WriteText(slot, L"H");
-      CloseFile(slot);
+      SlotGuard slot(*this);
+      OpenForOutput(testFile, slot.Number(), kCpAnsi, false);
+      WriteText(slot.Number(), L"H");
+      slot.Close();  // an open file cannot be removed
       UniRemoveFile(testFile);
     }
     if (mode != 2) UniRemoveEmptyFolder(testFolder);
   } catch (const NumberedError&) {
-    if (slot) CloseFile(slot);
     DeleteFileLong(testFile, longPathMode_);
     RemoveFolderLong(testFolder, longPathMode_);
     ok = false;

@@ -237,39 +237,31 @@ void UnicodeFile::WriteText(int slot, const std::wstring& text, int codePage, bo
 }
 
 void UnicodeFile::WriteWholeFile(const std::wstring& path, const std::wstring& text, int codePage, bool writeBom) {
-  int slot = FreeFileSlot();
-  try {
-    OpenForOutput(path, slot, codePage, writeBom);
-    WriteText(slot, text, kCpDefault, false);
-  } catch (...) {
-    CloseFile(slot);
-    throw;
-  }
-  CloseFile(slot);
+  SlotGuard slot(*this);
+  OpenForOutput(path, slot.Number(), codePage, writeBom);
+  WriteText(slot.Number(), text, kCpDefault, false);
 }
 
 std::wstring UnicodeFile::GetContents(const std::wstring& path, int& codePage, int requestedCodePage,
                                       bool& bomPresent) {
-  int slot = FreeFileSlot();
+  SlotGuard slot(*this);
   std::wstring text;
   try {
-    OpenForInput(path, slot, codePage, requestedCodePage, bomPresent);
-    Slot& s = slots_[slot];
+    OpenForInput(path, slot.Number(), codePage, requestedCodePage, bomPresent);
+    Slot& s = slots_[slot.Number()];
     if (s.size <= kMaxContentsSize) {
       int64_t position = 0;
       files_.Seek(s.handle, 0, SeekOrigin::Current, position);
       // ReadBytes takes 0 for the whole file: a file that is only its mark has nothing left to read.
       const int64_t left = s.size - position;
-      std::string bytes = left > 0 ? ReadBytes(slot, left) : std::string();
+      std::string bytes = left > 0 ? ReadBytes(slot.Number(), left) : std::string();
       text = CutAtNul(Decode(s.codePage, bytes));
     }
   } catch (const NumberedError& e) {
-    CloseFile(slot);
     std::wstring description =
         e.number() == kErrOperation ? L"GetContents error " + std::to_wstring(lastSystemError_) : e.description();
     throw NumberedError(e.number(), L"GetContents function", description);
   }
-  CloseFile(slot);
   return text;
 }
 

@@ -103,11 +103,14 @@ int RunSetup() {
   PrepareWindows();
   OSInfoReboot os(system);
   os.Detect();
+  Win64Redirection redirection(system);
+  ProgramLauncher launcher(files, system, real.programStart, &real.processes);
   InstallerState state;
   RecordDisplayFacts(state, os);
   WindowNotices notices(state);
-  StartupMachine machine{real.machine, files, os, notices};
-  SetupStartup startup(state, machine, ReadSetupIdentity());
+  InstallLog log(state, real.machine, files, os);
+  Services services{files, os, redirection, launcher, log};
+  SetupStartup startup(state, real.machine, services, notices, log, ReadSetupIdentity());
   WelcomeWindow splash;
   bool initialLoad = false;
   try {

@@ -22,9 +22,10 @@ struct Machine {
     m.files.AddVolume(L"D:");
     m.files.AddVolume(L"E:");
   }
-  FolderMachine Folders() {
+  // The services, with the Windows version detected afresh.
+  Services& Detected() {
     os.Detect();
-    return FolderMachine{files, m.system, m.registry, os};
+    return services;
   }
   void SetText(RegistryRoot root, const std::wstring& key, const std::wstring& name, const std::wstring& text,
                RegistryView view = RegistryView::Default) {
@@ -36,6 +37,10 @@ struct Machine {
   MemoryMachine m;
   UnicodeFile files;
   OSInfoReboot os{m.system};
+  Win64Redirection redirection{m.system};
+  ProgramLauncher launcher{files, m.system, m.programStart, &m.processes};
+  NoRunLog noLog;
+  Services services{files, os, redirection, launcher, noLog};
   InstallerState state;
 };
 
@@ -43,7 +48,7 @@ TEST(FolderMacros, SystemFoldersOfWindows10) {
   Machine w;
   w.m.system.SetBitness(MachineBitness::Windows64Process32);
   w.m.system.SetEnvironment(L"TEMP", L"C:\\Users\\user\\AppData\\Local\\Temp\\");
-  ResolveSystemFolders(w.state, w.Folders());
+  ResolveSystemFolders(w.state, w.m.machine, w.Detected());
   EXPECT_EQ(w.state.WindowsFolder, L"C:\\Windows");
   EXPECT_EQ(w.state.SystemFolder, L"C:\\Windows\\system32");
   EXPECT_EQ(w.state.SystemFolder32, L"C:\\Windows\\SysWOW64");
@@ -85,7 +90,7 @@ TEST(FolderMacros, SystemFolderFallbacks) {
     }
     w.m.system.SetWindowsDirectories(c.directories ? L"D:\\WINNT" : L"", c.directories ? L"D:\\WINNT\\system32" : L"");
     w.m.system.SetEnvironment(L"TEMP", c.temp ? L"C:\\T" : L"");
-    ResolveSystemFolders(w.state, w.Folders());
+    ResolveSystemFolders(w.state, w.m.machine, w.Detected());
     EXPECT_EQ(w.state.WindowsFolder, c.windows);
     EXPECT_EQ(w.state.SystemFolder, c.system);
     EXPECT_EQ(w.state.SystemFolder32, L"");  // 32-bit Windows
@@ -130,7 +135,7 @@ TEST(FolderMacros, ProgramFilesFolders) {
       w.SetText(RegistryRoot::LocalMachine, kCurrentVersion, L"CommonFilesDir", L"D:\\Programs64\\Shared",
                 RegistryView::Bits64);
     }
-    ResolveProgramFilesFolders(w.state, w.Folders());
+    ResolveProgramFilesFolders(w.state, w.m.machine, w.Detected());
     EXPECT_EQ(w.state.ProgramFilesFolder, c.programFiles);
     EXPECT_EQ(w.state.CommonFilesFolder, c.commonFiles);
   }
@@ -141,10 +146,10 @@ TEST(FolderMacros, ProgramFilesFromTheRegistryWhenTheShellHasNone) {
   w.m.system.SetSpecialFolder(0x26, L"");
   w.SetText(RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", L"ProgramFilesDir",
             L"E:\\Apps");
-  ResolveProgramFilesFolders(w.state, w.Folders());
+  ResolveProgramFilesFolders(w.state, w.m.machine, w.Detected());
   EXPECT_EQ(w.state.ProgramFilesFolder, L"");  // the folder does not exist
   w.m.files.AddFolder(L"E:\\Apps");
-  ResolveProgramFilesFolders(w.state, w.Folders());
+  ResolveProgramFilesFolders(w.state, w.m.machine, w.Detected());
   EXPECT_EQ(w.state.ProgramFilesFolder, L"E:\\Apps");
 }
 
@@ -168,7 +173,7 @@ TEST(FolderMacros, AccessFolder) {
     if (!c.curVer.empty()) w.SetText(RegistryRoot::ClassesRoot, L"Access.Application\\CurVer", L"", c.curVer);
     if (c.nativePath) w.SetText(RegistryRoot::LocalMachine, office16, L"Path", L"C:\\Office\\Root\\Office16\\");
     if (c.path64) w.SetText(RegistryRoot::LocalMachine, office16, L"Path", L"D:\\Office64\\", RegistryView::Bits64);
-    ResolveAccessFolder(w.state, w.Folders(), L"C:\\Checker");
+    ResolveAccessFolder(w.state, w.m.machine, w.Detected(), L"C:\\Checker");
     EXPECT_EQ(w.state.AccessFolder, c.folder);
   }
 }

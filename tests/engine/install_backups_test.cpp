@@ -229,16 +229,16 @@ class RollbackTest : public BackupsTest {
   }
   void Rollback(bool programFolderCreated = false) {
     RollbackRecord record{installed, created, backups, programFolderCreated, L"C:\\Users\\u\\Temp"};
-    RollbackInstall(state, record, machine);
+    LinesRunLog lines(log);
+    mm.runLog.target = &lines;
+    RollbackInstall(state, record, mm.services, mm.notices, steps);
+    mm.runLog.target = nullptr;
   }
 
-  Win64Redirection redirection{mm.m.system};
   FakeComponents components{mm.m.system};
   std::vector<std::wstring> hooks;
-  RollbackMachine machine{mm.files, mm.os, redirection, mm.notices, &components,
-                          [this](const std::wstring& line) { log.push_back(line); },
-                          [this] { hooks.push_back(L"in-use"); }, nullptr,
-                          [this] { hooks.push_back(L"restore point"); }};
+  RollbackSteps steps{&components, [this] { hooks.push_back(L"in-use"); }, nullptr,
+                      [this] { hooks.push_back(L"restore point"); }};
   std::vector<std::wstring> installed, created;
 };
 
@@ -328,14 +328,14 @@ TEST_F(RollbackTest, AProgramFolderSetupMadeGoesWithWhatIsInIt) {
 }
 
 TEST_F(RollbackTest, AnUpgradeStoreThatCannotBePutBackIsToldWithItsPlace) {
-  machine.restoreUpgradeStore = [] { return false; };
+  steps.restoreUpgradeStore = [] { return false; };
   Rollback();
   ASSERT_EQ(mm.notices.shown.size(), 1u);
   EXPECT_EQ(mm.notices.shown[0].find(L"notice: " + std::wstring(kUpgradeStoreNotRestored) + L"C:\\Temp\\TovakUpgradeTemp. "),
             0u)
       << mm.notices.shown[0];
   mm.notices.shown.clear();
-  machine.restoreUpgradeStore = [] { return true; };
+  steps.restoreUpgradeStore = [] { return true; };
   Rollback();
   EXPECT_TRUE(mm.notices.shown.empty());
 }
@@ -442,9 +442,8 @@ InstallRun RunInstall(Scenario scenario, const Fault* fault, bool rollBack = tru
   const bool createdFolder = scenario == Scenario::NewProgramFolder;
   if (createdFolder) fs.AddFolder(kProgram);  // as the wizard does before the install
   auto log = [&run](const std::wstring& line) { run.log.push_back(line); };
-  Win64Redirection redirection{mm.m.system};
   InstallBackups backups{state, mm.files, log};
-  FilePhaseMachine phaseMachine{mm.files, mm.os, redirection, mm.notices, log, &backups, nullptr, nullptr};
+  FilePhaseMachine phaseMachine{mm.files, mm.os, mm.redirection, mm.notices, log, &backups, nullptr, nullptr};
   FilePhase phase{state, phaseMachine};
   fs.ClearCalls();
   if (fault) fs.InjectError(fault->op, fault->path, fault->error, fault->times);
@@ -458,10 +457,14 @@ InstallRun RunInstall(Scenario scenario, const Fault* fault, bool rollBack = tru
   run.phaseCalls = fs.Calls().size();
   if (rollBack) {
     FakeComponents components{mm.m.system};
-    RollbackMachine machine{mm.files, mm.os, redirection, mm.notices, &components, log, nullptr, nullptr, nullptr};
+    RollbackSteps steps;
+    steps.components = &components;
     RollbackRecord record{phase.Result().InstalledFileList, phase.Result().CreatedFolderList, backups, createdFolder,
                           L""};
-    RollbackInstall(state, record, machine);
+    LinesRunLog lines(run.log);
+    mm.runLog.target = &lines;
+    RollbackInstall(state, record, mm.services, mm.notices, steps);
+    mm.runLog.target = nullptr;
   }
   run.calls = fs.Calls();
   run.after = Take(fs);

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/text_codec.h"
-#include "engine/setup/startup_hooks.h"
 #include "platform/memory/memory_machine.h"
 #include "support/memory_startup.h"
 #include "support/recorded_notices.h"
@@ -121,7 +120,7 @@ TEST_F(InstallLogTest, TheLogGoesToTheFirstFolderThatTakesIt) {
     SCOPED_TRACE(c.name);
     for (const std::wstring& folder : c.refusing) m.files.InjectError(FsOp::Open, At(folder), 5);
     state.SourceFolder = c.source;
-    InstallLog log(state, machine);
+    InstallLog log(state, machine, files, os);
     ASSERT_FALSE(Create(log));
     EXPECT_EQ(state.LogPath, At(c.expected));
     log.WriteLogLine(L"one line");
@@ -134,7 +133,7 @@ TEST_F(InstallLogTest, NoFolderTakingTheLogEndsSetupWithExitCode6) {
   state.InstallFolder = L"C:\\Program Files\\Not Yet Made";
   for (const wchar_t* folder : {kPackage, kTemp, L"C:\\Windows"}) m.files.InjectError(FsOp::Open, At(folder), 5, 3);
   Builder();
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   std::optional<FatalCondition> fatal = Create(log);
   ASSERT_TRUE(fatal);
   EXPECT_EQ(fatal->exitCode, 6);
@@ -151,7 +150,7 @@ TEST_F(InstallLogTest, StaleCopiesOfEarlierRunsAreRemoved) {
   m.files.AddFile(At(kPackage), "old", platform::kAttrReadOnly);
   m.files.AddFile(At(kProgram), "old", platform::kAttrReadOnly | platform::kAttrHidden);
   m.files.AddFile(At(L"C:\\Windows"), "old");
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.CloseLog();
   EXPECT_EQ(state.LogPath, At(kPackage));
@@ -160,7 +159,7 @@ TEST_F(InstallLogTest, StaleCopiesOfEarlierRunsAreRemoved) {
 }
 
 TEST_F(InstallLogTest, TheLastLogPathIsKeptOnlyOnTheBuildersMachine) {
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.DeleteLog();
   EXPECT_EQ(LastLogPath(), L"(none)");
@@ -225,7 +224,7 @@ Physical memory free: 5G
 // What start-up noted before the log existed follows the header once.
 TEST_F(InstallLogTest, StartupNotesFollowTheHeaderOnce) {
   state.StartupNotes = {L"Note: first", L"Note: second"};
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.WriteLogHeader(0);
   log.WriteLogHeader(0);
@@ -241,7 +240,7 @@ TEST_F(InstallLogTest, StartupNotesFollowTheHeaderOnce) {
 }
 
 TEST_F(InstallLogTest, TypicalInstallHeader) {
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.WriteLogHeader(0);
   log.CloseLog();
@@ -275,7 +274,7 @@ TEST_F(InstallLogTest, HowTheRunWasStartedAndWhoRunsItAreNamed) {
   m.system.SetDisplay({800, 600, 0});
   m.system.SetBitness(platform::MachineBitness::Windows64Process32);
   os.Detect();
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.WriteLogHeader(0);
   log.CloseLog();
@@ -312,7 +311,7 @@ TEST_F(InstallLogTest, HowTheRunWasStartedAndWhoRunsItAreNamed) {
 TEST_F(InstallLogTest, AFailureLogEndsAfterTheHardwareAndPrerequisiteResults) {
   state.CustomPrerequisites.resize(2);
   state.CustomPrerequisites[0].checkLogText = L"Checking Runtime";
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.WriteFailureLog(L"Not enough memory.");
   std::vector<std::wstring> lines = Lines(state.LogPath);
   ASSERT_GE(lines.size(), 6u);
@@ -336,7 +335,7 @@ TEST_F(InstallLogTest, ADiagnosticRunListsTheDllsAndEnds) {
   m.files.SetVersion(L"C:\\Windows\\system32\\psapi.dll", psapi);
   m.files.AddFile(std::wstring(kPackage) + L"\\psapi.dll", "MZ");
 
-  std::wstring path = WriteDiagnosticLog(state, machine);
+  std::wstring path = InstallLog(state, machine, files, os).WriteDiagnosticLog();
   EXPECT_EQ(path, At(kPackage));
   std::vector<std::wstring> lines = Lines(path);
   ASSERT_GE(lines.size(), 7u);
@@ -353,7 +352,7 @@ TEST_F(InstallLogTest, ADiagnosticRunListsTheDllsAndEnds) {
 }
 
 TEST_F(InstallLogTest, LinesFollowTheConventionsAndACriticalErrorEndsTheLog) {
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.WriteBanner(L"INSTALLING FILES");
   log.WriteEvent(L"Link created successfully");
@@ -368,7 +367,7 @@ TEST_F(InstallLogTest, LinesFollowTheConventionsAndACriticalErrorEndsTheLog) {
 }
 
 TEST_F(InstallLogTest, EveryLineReachesTheFileAtOnce) {
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.WriteLogLine(L"first");
   EXPECT_EQ(m.files.Content(state.LogPath), "first\r\n");
@@ -386,7 +385,7 @@ TEST_F(InstallLogTest, ClosingMakesTheProgramFoldersCopyReadOnlyAndRemovesSetups
                               L"\\S-Uninstall-DemoApp.exe", L"\\Tovak-SetACL.exe"})
     m.files.AddFile(kTemp + std::wstring(name), "x");
   m.files.AddFile(kTemp + std::wstring(L"\\tovakun-if.dat"), "kept for the upgrade");
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   ASSERT_EQ(state.LogPath, At(kProgram));
   log.CloseLog();
@@ -409,7 +408,7 @@ TEST_F(InstallLogTest, ASuccessfulInstallKeepsTheLogInTheProgramFolder) {
     state.TYPE = c.type;
     state.OriginalType = c.originalType;
     m.files.AddFile(At(kProgram, c.kept), "an earlier install's log", platform::kAttrReadOnly);
-    InstallLog log(state, machine);
+    InstallLog log(state, machine, files, os);
     log.CreateLog();
     log.WriteLogLine(L"done");
     log.FinishLog();
@@ -423,7 +422,7 @@ TEST_F(InstallLogTest, ASuccessfulInstallKeepsTheLogInTheProgramFolder) {
 
 TEST_F(InstallLogTest, ALogThatCannotMoveStaysWhereItIs) {
   Builder();
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   m.files.InjectError(FsOp::ShellMove, L"", 5);
   m.files.InjectError(FsOp::Copy, L"", 5);
@@ -436,7 +435,7 @@ TEST_F(InstallLogTest, ALogThatCannotMoveStaysWhereItIs) {
 TEST_F(InstallLogTest, WithoutKeepLogFileTheLogIsDeletedUnlessItIsToBeShown) {
   Builder();
   state.KEEPLOGFILE = false;
-  InstallLog log(state, machine);
+  InstallLog log(state, machine, files, os);
   log.CreateLog();
   log.FinishLog();
   EXPECT_TRUE(state.LogPath.empty());
@@ -466,7 +465,7 @@ TEST_F(InstallLogTest, TheLogTakesTheDefinitionsEncodingOrUtf8WhereAnsiCannotHol
     SCOPED_TRACE(c.name);
     files.SetDefaultCodePage(c.defaultCodePage);
     state.NAME = c.programName;
-    InstallLog log(state, machine);
+    InstallLog log(state, machine, files, os);
     log.CreateLog();
     log.WriteLogHeader(-1);
     log.CloseLog();

@@ -43,7 +43,7 @@ struct ClosingRun : MemoryStartupMachine {
   }
   void Run() {
     start = m.system.TickCount();
-    CloseRunningProcesses(state, install);
+    CloseRunningProcesses(state, machine, services, notices, log);
   }
   // The log's lines from their " - " on (the date and time cut off), and the listing lines as they are.
   std::vector<std::wstring> Lines() {
@@ -66,9 +66,7 @@ struct ClosingRun : MemoryStartupMachine {
   uint64_t Waited() { return m.system.TickCount() - start; }
 
   InstallerState state;
-  InstallLog log{state, machine};
-  Win64Redirection redirection{m.system};
-  InstallMachine install{machine, log, redirection, nullptr, {}};
+  InstallLog log{state, machine, files, os};
   uint64_t start = 0;
 };
 

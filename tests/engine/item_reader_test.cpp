@@ -29,7 +29,7 @@ class ItemReaderTest : public ::testing::Test, protected MemoryStartupMachine {
   void Read(const std::wstring& sections) {
     definition.lines = testing::Lines(L"<PROGRAMINFO>\nNAME: Demo\n</PROGRAMINFO>\n" + sections);
     FindSections(state, definition.lines);
-    ReadSetupItems(state, machine, definition);
+    ReadSetupItems(state, files, notices, definition);
   }
   std::vector<std::wstring> Targets() const {
     std::vector<std::wstring> targets;

@@ -43,14 +43,13 @@ struct World : MemoryStartupMachine {
   }
   void Resolve() {
     os.Detect();
-    ResolveSystemFolders(state, Machine());
-    ResolveProgramFilesFolders(state, Machine());
+    ResolveSystemFolders(state, machine, services);
+    ResolveProgramFilesFolders(state, machine, services);
   }
-  FolderMachine Machine() { return FolderMachine{files, m.system, m.registry, os}; }
   std::vector<std::wstring> ExpandAll(std::vector<std::wstring> lines) {
     DefinitionLines definition;
     definition.lines = std::move(lines);
-    ExpandMacros(state, Machine(), definition, 0);
+    ExpandMacros(state, machine, services, definition, 0);
     return definition.lines;
   }
   std::wstring Expand(const std::wstring& line) { return ExpandAll({line}).front(); }
@@ -342,10 +341,10 @@ TEST_F(MacroTest, ThePassesRewriteTheirOwnLines) {
   definition.lines = {L"<UPGRADEFILES>", L"<&H1A>\\a.ini <TO> <PROGRAMFOLDER>\\a.ini", L"</UPGRADEFILES>"};
   definition.upgrade.lines = {L"<&H1A>\\a.ini <TO> <PROGRAMFOLDER>\\a.ini"};
   definition.upgrade.count = 1;
-  ExpandMacros(w->state, w->Machine(), definition, 0);
+  ExpandMacros(w->state, w->machine, w->services, definition, 0);
   EXPECT_EQ(definition.lines[1], std::wstring(kRoaming) + L"\\a.ini <TO> <PROGRAMFOLDER>\\a.ini");
   EXPECT_EQ(definition.upgrade.lines[0], L"<&H1A>\\a.ini <TO> <PROGRAMFOLDER>\\a.ini");
-  ExpandMacros(w->state, w->Machine(), definition, 1);
+  ExpandMacros(w->state, w->machine, w->services, definition, 1);
   EXPECT_EQ(definition.upgrade.lines[0], std::wstring(kRoaming) + L"\\a.ini <TO> <PROGRAMFOLDER>\\a.ini");
 }
 
@@ -361,7 +360,7 @@ TEST_F(MacroTest, AnErrorWhileExpandingEndsSetupWithExitCode4) {
   std::vector<std::wstring> lines = {L"<INSTALL>", L"a <TO> <&H1A>\\a"};
   FailingValues failing;
   try {
-    ExpandMacrosWith(w->state, lines, MacroFactsOf(w->state, w->Machine()), failing);
+    ExpandMacrosWith(w->state, lines, MacroFactsOf(w->state, w->machine, w->services), failing);
     FAIL() << "no fatal condition";
   } catch (const FatalCondition& fatal) {
     EXPECT_EQ(fatal.exitCode, 4);
@@ -383,7 +382,7 @@ TEST_F(MacroTest, SubstituteProgramPathsOnThisMachine) {
   AclItem acl;
   acl.object = L"<SYSTEMFOLDER64BIT>\\drivers";
   w->state.AclItems = {acl};
-  SubstituteProgramPaths(w->state, w->Machine());
+  SubstituteProgramPaths(w->state, w->services);
   EXPECT_EQ(w->state.LinkItems[0].Target, L"C:\\Program Files (x86)\\Demo\\demo.exe");
   EXPECT_EQ(w->state.LinkItems[0].Location, L"C:\\Program Files (x86)\\Demo");
   EXPECT_EQ(w->state.AclItems[0].object, L"C:\\Windows\\Sysnative\\drivers");
@@ -410,12 +409,12 @@ TEST_F(MacroTest, StartUpExpandsTheDefinitionBeforeTheFullSettingsPass) {
   w->m.system.SetCurrentDirectory(package);
   w->m.system.SetCommandLine(L"\"" + package + L"\\Setup.exe\" /SILENT");
   RecordedNotices notices;
-  StartupMachine machine{w->m.machine, w->files, w->os, notices};
   InstallerState state;
+  InstallLog log(state, w->machine, w->files, w->os);
   SetupIdentity identity;
   identity.folder = package;
   identity.baseName = L"Setup";
-  SetupStartup startup(state, machine, identity);
+  SetupStartup startup(state, w->machine, w->services, notices, log, identity);
   startup.Load();
   EXPECT_EQ(state.WindowsFolder, L"C:\\Windows");
   startup.RunInitialLoad();

@@ -47,7 +47,7 @@ class SetupStartupTest : public ::testing::Test, protected MemoryStartupMachine 
     identity.baseName = L"Setup";
     identity.major = 1;
     identity.minor = 0;
-    return SetupStartup(state, machine, identity);
+    return SetupStartup(state, machine, services, notices, installLog, identity);
   }
   // The load and the initial load; the fatal condition that ended them, if one did.
   std::optional<FatalCondition> Run() {
@@ -59,6 +59,7 @@ class SetupStartupTest : public ::testing::Test, protected MemoryStartupMachine 
   }
 
   InstallerState state;
+  InstallLog installLog{state, machine, files, os};
 };
 
 TEST_F(SetupStartupTest, TheSplashShowsTheNameOnlyInNormalModeWithWelcome) {

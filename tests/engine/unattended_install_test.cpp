@@ -284,11 +284,11 @@ TEST(InstallChecks, TheDisclaimerFileAndTheOlderVersionsFolder) {
   state.Language = kLanguageEnglish;
   state.SourceFolder = kPackage;
   state.DisclaimerFiles[29] = L"licence.txt";
-  std::optional<FatalCondition> fatal = FatalOf([&] { CheckDisclaimerFile(state, run.machine); });
+  std::optional<FatalCondition> fatal = FatalOf([&] { CheckDisclaimerFile(state, run.services); });
   ASSERT_TRUE(fatal);
   EXPECT_EQ(fatal->exitCode, 26);
   run.m.files.AddFile(std::wstring(kPackage) + L"\\licence.txt", "terms");
-  EXPECT_FALSE(FatalOf([&] { CheckDisclaimerFile(state, run.machine); }));
+  EXPECT_FALSE(FatalOf([&] { CheckDisclaimerFile(state, run.services); }));
 
   // An upgrade that keeps the older version may not go into its folder.
   state.TYPE = ProgramType::Patch;

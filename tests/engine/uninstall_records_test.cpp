@@ -23,9 +23,12 @@ struct Writer : MemoryStartupMachine {
     state.uiMode = UiMode::Silent;
   }
   void Write(const InstallRecords& records) {
-    UninstallInfo info(state, machine, [this](const std::wstring& line) { log.push_back(line); });
+    LinesRunLog lines(log);
+    runLog.target = &lines;
+    UninstallInfo info(state, machine, services, notices);
     info.ChooseUninstallFileName();
     info.WriteUninstallDefinition(records);
+    runLog.target = nullptr;
   }
   // The file as the uninstaller reads it: through the file layer, its encoding detected.
   std::vector<std::wstring> ReadBack(int& codePage) {
@@ -77,7 +80,8 @@ TEST(UninstallInfo, TheFileReadsBackInEveryEncoding) {
     EXPECT_EQ(codePage, c.written);
     UninstallDefinitionRead read = ReadUninstallDefinition(lines);
     ASSERT_EQ(read.result, UninstallDefinitionLoad::Loaded);
-    EXPECT_TRUE(read.definition == BuildUninstallDefinition(w.state, records, false, nullptr));
+    NoRunLog noLog;
+    EXPECT_TRUE(read.definition == BuildUninstallDefinition(w.state, records, false, noLog));
     EXPECT_EQ(read.definition.NAME, c.programName);
     // Installed files last first, the kept one left out, the DLL with its tags.
     EXPECT_EQ(read.definition.FileEntries,

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/setup/setup_exit.h"
-#include "engine/setup/startup_machine.h"
 #include "platform/memory/memory_machine.h"
+#include "services/services.h"
 #include "support/recorded_notices.h"
 
 namespace tovak {
@@ -21,14 +23,37 @@ inline WindowsVersion NtVersion(uint32_t major, uint32_t minor, uint32_t build) 
   return version;
 }
 
+// A run's log that a test points where it wants: nowhere until it does.
+class ForwardedRunLog final : public RunLog {
+ public:
+  RunLog* target = nullptr;
+  void Line(const std::wstring& text) override {
+    if (target) target->Line(text);
+  }
+};
+
+// Keeps every line of a run's log for a test to read.
+class LinesRunLog final : public RunLog {
+ public:
+  explicit LinesRunLog(std::vector<std::wstring>& lines) : lines_(lines) {}
+  void Line(const std::wstring& text) override { lines_.push_back(text); }
+
+ private:
+  std::vector<std::wstring>& lines_;
+};
+
 struct MemoryStartupMachine {
   MemoryStartupMachine() { files.SetLongPathMode(true); }
 
   platform::MemoryMachine m;
+  platform::Machine& machine = m.machine;
   UnicodeFile files{m.machine};
   OSInfoReboot os{m.system};
+  Win64Redirection redirection{m.system};
+  ProgramLauncher launcher{files, m.system, m.programStart, &m.processes};
+  ForwardedRunLog runLog;
+  Services services{files, os, redirection, launcher, runLog};
   RecordedNotices notices;
-  StartupMachine machine{m.machine, files, os, notices};
 };
 
 // A folder package of the builder (Setup.exe and its flag file) in `package`,

@@ -49,12 +49,15 @@ struct Installation : MemoryStartupMachine {
     identity.folder = kPackage;
     identity.baseName = L"Setup";
     identity.major = 1;
-    SetupStartup startup(state, machine, identity);
+    InstallLog installLog(state, machine, files, os);
+    runLog.target = &installLog;
+    SetupStartup startup(state, machine, services, notices, installLog, identity);
     std::optional<FatalCondition> fatal = FatalOf([&] {
       startup.Load();
       startup.RunInitialLoad();
       startup.LaunchInstaller();
     });
+    runLog.target = nullptr;
     if (fatal) ReportFatal(state, *fatal, notices, files, kTemp);
     return state.ExitCode;
   }

@@ -65,7 +65,9 @@ TEST_F(FileSwapTest, AFailingStepLeavesTheFileAsItWas) {
     look.protect = true;
     const int32_t raised = Swap(look).number();
     EXPECT_NE(raised, 0);
-    if (c.raised != 0) EXPECT_EQ(raised, c.raised);
+    if (c.raised != 0) {
+      EXPECT_EQ(raised, c.raised);
+    }
     EXPECT_EQ(m.files.Content(kTarget), "old");
     EXPECT_EQ(m.files.Attributes(kTarget), platform::kAttrReadOnly | platform::kAttrHidden);
     EXPECT_TRUE(m.files.IsProtectedFile(kTarget));

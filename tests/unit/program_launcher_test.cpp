@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 #include "platform/memory/memory_program_start.h"
 #include "platform/memory/memory_machine.h"
 
@@ -263,6 +267,77 @@ TEST_F(LauncherTest, ACommandProcessorPastItsLimitHasItsInnerProgramEnded) {
   request.commandProcessorMode = false;
   EXPECT_FALSE(launcher.Launch(request).ok);
   EXPECT_TRUE(m.processes.IsRunning(44));
+}
+
+// Records every close, so that a handle closed twice or too early shows.
+class ClosesRecorded final : public platform::ProgramStart {
+ public:
+  std::vector<platform::ProcessHandle> closed;
+
+  uint32_t ExeType(const std::wstring&) override { return 0; }
+  platform::SysError ShellStart(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                                int, uintptr_t, platform::ProcessHandle&) override {
+    return platform::kOk;
+  }
+  uintptr_t ShellOpen(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                      int) override {
+    return 33;
+  }
+  platform::SysError StartProcess(const std::wstring&, const std::wstring&, const std::wstring&, int,
+                                  platform::ProcessHandle&) override {
+    return platform::kOk;
+  }
+  bool ExitCode(platform::ProcessHandle, uint32_t&) override { return false; }
+  bool WaitForEnd(platform::ProcessHandle, uint32_t) override { return true; }
+  void CloseProcess(platform::ProcessHandle process) override { closed.push_back(process); }
+  void ProcessMessages() override {}
+  void HideWindow(uintptr_t) override {}
+};
+
+TEST(OwnedProcess, ClosesItsProcessExactlyOnceOnEveryWayOut) {
+  using platform::OwnedProcess;
+  struct Case {
+    const char* name;
+    std::function<void(ClosesRecorded&)> run;
+    std::vector<platform::ProcessHandle> closed;
+  };
+  const Case cases[] = {
+      {"scope end", [](ClosesRecorded& s) { OwnedProcess owned(s, 7); }, {7}},
+      {"exception",
+       [](ClosesRecorded& s) {
+         try {
+           OwnedProcess owned(s, 7);
+           throw std::runtime_error("step failed");
+         } catch (const std::runtime_error&) {
+         }
+       },
+       {7}},
+      {"none held", [](ClosesRecorded& s) { OwnedProcess owned(s, 0); }, {}},
+      {"moved on",
+       [](ClosesRecorded& s) {
+         OwnedProcess later;
+         {
+           OwnedProcess first(s, 7);
+           later = std::move(first);
+           OwnedProcess second(std::move(later));
+           EXPECT_TRUE(s.closed.empty());
+           later = std::move(second);
+         }
+         EXPECT_TRUE(s.closed.empty());  // the moved-from owners closed nothing
+       },
+       {7}},
+      {"assigned over", [](ClosesRecorded& s) {
+         OwnedProcess owned(s, 7);
+         owned = OwnedProcess(s, 8);
+         EXPECT_EQ(s.closed, std::vector<platform::ProcessHandle>{7});
+       },
+       {7, 8}},
+  };
+  for (const Case& c : cases) {
+    ClosesRecorded start;
+    c.run(start);
+    EXPECT_EQ(start.closed, c.closed) << c.name;
+  }
 }
 
 }  // namespace

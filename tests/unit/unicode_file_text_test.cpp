@@ -1,6 +1,9 @@
 // Text files through the file layer, on the in-memory and (under Windows) the real machine.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "support/file_layer_fixture.h"
 
 namespace tovak::testing {
@@ -172,6 +175,79 @@ TEST_P(TextFiles, EveryTakenSlotIsCountedAndAFullTableRaises) {
   EXPECT_EQ(layer().FreeFileSlot(), 5);
   layer().CloseFile(UnicodeFile::kAllSlots);
   EXPECT_EQ(layer().FreeFileSlot(), 1);
+}
+
+// An open file cannot be deleted: a file the guard closed can.
+TEST_P(TextFiles, ASlotGuardClosesItsFileOnceOnEveryWayOut) {
+  const auto open = [this](SlotGuard& guard, const wchar_t* name) {
+    layer().OpenForOutput(P(name), guard.Number(), kCpAnsi, false);
+  };
+  const auto closed = [this](const wchar_t* name) { return layer().DeleteFileLong(P(name), true); };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"scope end", [&] {
+         {
+           SlotGuard guard(layer());
+           open(guard, L"a.txt");
+           EXPECT_FALSE(closed(L"a.txt"));
+         }
+         EXPECT_TRUE(closed(L"a.txt"));
+       }},
+      {"exception", [&] {
+         try {
+           SlotGuard guard(layer());
+           open(guard, L"a.txt");
+           throw NumberedError(kErrOperation, L"test", L"a step failed");
+         } catch (const NumberedError&) {
+           EXPECT_TRUE(closed(L"a.txt"));
+         }
+       }},
+      {"moved on", [&] {
+         SlotGuard kept;
+         {
+           SlotGuard guard(layer());
+           open(guard, L"a.txt");
+           SlotGuard between(std::move(guard));
+           kept = std::move(between);
+         }
+         EXPECT_FALSE(closed(L"a.txt"));  // the moved-from guards closed nothing
+         layer().WriteText(kept.Number(), L"still open");
+       }},
+      {"closed early, its number taken again", [&] {
+         SlotGuard second;
+         {
+           SlotGuard first(layer());
+           open(first, L"a.txt");
+           const int number = first.Number();
+           first.Close();
+           EXPECT_TRUE(closed(L"a.txt"));
+           second = SlotGuard(layer());
+           EXPECT_EQ(second.Number(), number);
+           open(second, L"b.txt");
+         }
+         EXPECT_FALSE(closed(L"b.txt"));  // the first guard's end left the second's file open
+         layer().WriteText(second.Number(), L"still open");
+       }},
+      {"assigned over", [&] {
+         SlotGuard held(layer());
+         open(held, L"a.txt");
+         SlotGuard other(layer());
+         open(other, L"b.txt");
+         held = std::move(other);
+         EXPECT_TRUE(closed(L"a.txt"));
+         EXPECT_FALSE(closed(L"b.txt"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    EXPECT_EQ(layer().FreeFileSlot(), 1);
+    EXPECT_TRUE(closed(L"b.txt") || !layer().FileExists(P(L"b.txt")));
+    layer().DeleteFileLong(P(L"a.txt"), true);
+  }
 }
 
 TEST_P(TextFiles, BytesToTextAndRepresentability) {

@@ -20,16 +20,19 @@ class RealFolderMacros : public ::testing::Test {
     files.SetLongPathMode(true);
     os.Detect();
     state.IsAdmin = true;
-    ResolveSystemFolders(state, Machine());
-    ResolveProgramFilesFolders(state, Machine());
+    ResolveSystemFolders(state, real.machine, services);
+    ResolveProgramFilesFolders(state, real.machine, services);
   }
-  FolderMachine Machine() { return FolderMachine{files, system, registry, os}; }
 
   platform::Win32Machine real;
   platform::Win32System& system = real.system;
   platform::Win32Registry& registry = real.registry;
   UnicodeFile files;
   OSInfoReboot os{system};
+  Win64Redirection redirection{system};
+  ProgramLauncher launcher{files, system, real.programStart, &real.processes};
+  NoRunLog noLog;
+  Services services{files, os, redirection, launcher, noLog};
   InstallerState state;
 };
 
@@ -71,7 +74,7 @@ TEST_F(RealFolderMacros, EveryFolderMacroNamesAnExistingFolder) {
   const std::vector<std::wstring> macros = lines;
   DefinitionLines definition;
   definition.lines = lines;
-  ExpandMacros(state, Machine(), definition, 0);
+  ExpandMacros(state, real.machine, services, definition, 0);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::wstring& folder = definition.lines[i];
     SCOPED_TRACE(Narrow(macros[i]) + " gave " + Narrow(folder));
@@ -90,7 +93,7 @@ TEST_F(RealFolderMacros, TheDateIsToday) {
   EXPECT_LE(local.hour, 23);
   DefinitionLines definition;
   definition.lines = {L"<FUNCTION:DATESTD>"};
-  ExpandMacros(state, Machine(), definition, 0);
+  ExpandMacros(state, real.machine, services, definition, 0);
   EXPECT_EQ(definition.lines[0].substr(0, 5), std::to_wstring(now.wYear) + L"-");
   EXPECT_EQ(definition.lines[0].size(), 10u);
 }

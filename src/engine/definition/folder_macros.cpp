@@ -25,34 +25,35 @@ std::wstring Or(const std::wstring& value, const std::wstring& fallback) {
   return value.empty() ? fallback : value;
 }
 
-std::wstring Shell(const FolderMachine& machine, int csidl) {
+std::wstring Shell(platform::Machine& machine, int csidl) {
   return StripTrailingBackslash(machine.system.SpecialFolder(csidl));
 }
 
 // A folder named by a registry value, when the value is set and the folder exists.
-std::wstring ExistingFolderValue(const FolderMachine& machine, const RegistryKey& key, const wchar_t* name) {
+std::wstring ExistingFolderValue(platform::Machine& machine, Services& services, const RegistryKey& key,
+                                 const wchar_t* name) {
   std::wstring folder;
   if (!ReadRegistryAsText(machine.registry, key, name, folder)) return std::wstring();
   folder = StripTrailingBackslash(TrimBlanks(folder));
-  return !folder.empty() && machine.files.FolderExists(folder) ? folder : std::wstring();
+  return !folder.empty() && services.files.FolderExists(folder) ? folder : std::wstring();
 }
 
 // A 64-bit install by a 32-bit Setup, which the shell gave the "(x86)" folders.
-void Use64BitProgramFiles(InstallerState& state, const FolderMachine& machine) {
+void Use64BitProgramFiles(InstallerState& state, platform::Machine& machine, Services& services) {
   const std::wstring programFiles32 = state.ProgramFilesFolder;
   const RegistryKey currentVersion{RegistryRoot::LocalMachine, kCurrentVersionKey, RegistryView::Bits64};
-  state.ProgramFilesFolder = ExistingFolderValue(machine, currentVersion, L"ProgramFilesDir");
-  state.CommonFilesFolder = ExistingFolderValue(machine, currentVersion, L"CommonFilesDir");
+  state.ProgramFilesFolder = ExistingFolderValue(machine, services, currentVersion, L"ProgramFilesDir");
+  state.CommonFilesFolder = ExistingFolderValue(machine, services, currentVersion, L"CommonFilesDir");
   if (!state.ProgramFilesFolder.empty() && state.ProgramFilesFolder.find(L"86") == std::wstring::npos) return;
   std::size_t x86 = ToUpper(programFiles32).find(L"(X86)");
   if (x86 == std::wstring::npos) return;
   const std::wstring native = StripTrailingBackslash(TrimBlanks(programFiles32.substr(0, x86)));
-  if (native.empty() || !machine.files.FolderExists(native)) return;
+  if (native.empty() || !services.files.FolderExists(native)) return;
   state.ProgramFilesFolder = native;
-  if (machine.files.FolderExists(native + L"\\Common Files")) state.CommonFilesFolder = native + L"\\Common Files";
+  if (services.files.FolderExists(native + L"\\Common Files")) state.CommonFilesFolder = native + L"\\Common Files";
 }
 
-std::wstring InstalledAccessFolder(const FolderMachine& machine) {
+std::wstring InstalledAccessFolder(platform::Machine& machine, Services& services) {
   std::wstring current;
   const RegistryKey curVer{RegistryRoot::ClassesRoot, L"Access.Application\\CurVer"};
   if (!ReadRegistryAsText(machine.registry, curVer, L"", current)) return std::wstring();
@@ -62,7 +63,7 @@ std::wstring InstalledAccessFolder(const FolderMachine& machine) {
                             L"SOFTWARE\\Microsoft\\Office\\" + std::to_wstring(version) + L".0\\Access\\InstallRoot"};
     std::wstring path;
     ReadRegistryAsText(machine.registry, installRoot, L"Path", path);
-    if (path.empty() && machine.os.Is64BitWindows()) {
+    if (path.empty() && services.os.Is64BitWindows()) {
       installRoot.view = RegistryView::Bits64;
       ReadRegistryAsText(machine.registry, installRoot, L"Path", path);
     }
@@ -73,7 +74,7 @@ std::wstring InstalledAccessFolder(const FolderMachine& machine) {
 
 // The folder when the shell gives none: from an older Windows' layout, or
 // the user's own folder for an all-users one.
-std::wstring FallbackFolder(int csidl, const InstallerState& state, const FolderMachine& machine) {
+std::wstring FallbackFolder(int csidl, const InstallerState& state, platform::Machine& machine, Services& services) {
   const std::wstring& windows = state.WindowsFolder;
   const std::wstring& programFiles = state.ProgramFilesFolder;
   const std::wstring commonFiles = programFiles.empty() ? std::wstring() : programFiles + L"\\Common Files";
@@ -98,7 +99,7 @@ std::wstring FallbackFolder(int csidl, const InstallerState& state, const Folder
     case kCsidlDocuments: return L"C:\\My Documents";
     case kCsidlCommonDocuments: return Shell(machine, kCsidlDocuments);
     case kCsidlPictures: {
-      if (machine.files.FolderExists(L"C:\\My Pictures")) return L"C:\\My Pictures";
+      if (services.files.FolderExists(L"C:\\My Pictures")) return L"C:\\My Pictures";
       const std::wstring documents = Shell(machine, kCsidlDocuments);
       return documents.empty() ? std::wstring() : documents + L"\\My Pictures";
     }
@@ -120,7 +121,7 @@ bool ReadRegistryAsText(platform::Registry& registry, const RegistryKey& key, co
   return ReadRegistryText(value, text);
 }
 
-void ResolveSystemFolders(InstallerState& state, const FolderMachine& machine) {
+void ResolveSystemFolders(InstallerState& state, platform::Machine& machine, Services& services) {
   platform::System& system = machine.system;
   const std::wstring shellWindows = Shell(machine, kCsidlWindows);
   state.WindowsFolder = shellWindows;
@@ -130,37 +131,38 @@ void ResolveSystemFolders(InstallerState& state, const FolderMachine& machine) {
   if (state.SystemFolder.empty()) state.SystemFolder = StripTrailingBackslash(system.SystemDirectory());
   state.WindowsFolder = Or(state.WindowsFolder, L"C:\\WINDOWS");
   state.SystemFolder = Or(state.SystemFolder, L"C:\\WINDOWS\\SYSTEM");
-  state.SystemFolder32 = machine.os.Is64BitWindows() ? StripTrailingBackslash(system.SystemWow64Directory()) : L"";
+  state.SystemFolder32 = services.os.Is64BitWindows() ? StripTrailingBackslash(system.SystemWow64Directory()) : L"";
   state.TempFolder = Or(StripTrailingBackslash(system.TempFolder()), L"C:\\WINDOWS\\TEMP");
   state.FontsFolder = Or(Shell(machine, kCsidlFonts), L"C:\\WINDOWS\\Fonts");
-  const std::wstring commonAppData = machine.os.Version().major >= 6
+  const std::wstring commonAppData = services.os.Version().major >= 6
                                          ? L"C:\\ProgramData"
                                          : L"C:\\Documents and Settings\\All Users\\Application Data";
   state.CommonAppDataFolder = Or(Shell(machine, kCsidlCommonAppData), commonAppData);
   state.WorkFolder = TrimBlanks(state.TempFolder).empty() ? state.SystemFolder : state.TempFolder;
 }
 
-void ResolveProgramFilesFolders(InstallerState& state, const FolderMachine& machine) {
+void ResolveProgramFilesFolders(InstallerState& state, platform::Machine& machine, Services& services) {
   state.ProgramFilesFolder = Shell(machine, kCsidlProgramFiles);
   state.CommonFilesFolder = Shell(machine, kCsidlCommonFiles);
-  if (state.INSTALLAS64BIT && machine.os.Is64BitWindows()) {
-    if (state.ProgramFilesFolder.find(L"86") != std::wstring::npos) Use64BitProgramFiles(state, machine);
+  if (state.INSTALLAS64BIT && services.os.Is64BitWindows()) {
+    if (state.ProgramFilesFolder.find(L"86") != std::wstring::npos) Use64BitProgramFiles(state, machine, services);
   } else if (state.ProgramFilesFolder.empty()) {
-    state.ProgramFilesFolder =
-        ExistingFolderValue(machine, RegistryKey{RegistryRoot::LocalMachine, kCurrentVersionKey}, L"ProgramFilesDir");
+    state.ProgramFilesFolder = ExistingFolderValue(
+        machine, services, RegistryKey{RegistryRoot::LocalMachine, kCurrentVersionKey}, L"ProgramFilesDir");
   }
 }
 
-void ResolveAccessFolder(InstallerState& state, const FolderMachine& machine, const std::wstring& checkerFolder) {
-  state.AccessFolder = InstalledAccessFolder(machine);
+void ResolveAccessFolder(InstallerState& state, platform::Machine& machine, Services& services,
+                         const std::wstring& checkerFolder) {
+  state.AccessFolder = InstalledAccessFolder(machine, services);
   if (state.AccessFolder.empty()) state.AccessFolder = checkerFolder;
 }
 
-std::wstring FolderOfNumber(int csidl, const InstallerState& state, const FolderMachine& machine) {
+std::wstring FolderOfNumber(int csidl, const InstallerState& state, platform::Machine& machine, Services& services) {
   if (csidl == kCsidlProgramFiles && !state.ProgramFilesFolder.empty()) return state.ProgramFilesFolder;
   if (csidl == kCsidlCommonFiles && !state.CommonFilesFolder.empty()) return state.CommonFilesFolder;
   std::wstring folder = csidl >= 0 ? Shell(machine, csidl) : std::wstring();
-  return folder.empty() ? FallbackFolder(csidl, state, machine) : folder;
+  return folder.empty() ? FallbackFolder(csidl, state, machine, services) : folder;
 }
 
 }  // namespace tovak

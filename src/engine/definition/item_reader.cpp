@@ -9,16 +9,16 @@
 
 namespace tovak {
 
-void ReadSetupItems(InstallerState& state, StartupMachine& machine, DefinitionLines& definition) {
-  std::vector<std::wstring> notices;
+void ReadSetupItems(InstallerState& state, UnicodeFile& files, SetupNotices& notices, DefinitionLines& definition) {
+  std::vector<std::wstring> dropped;
   try {
-    notices = ReadItems(state, definition.lines, definition.upgrade);
+    dropped = ReadItems(state, definition.lines, definition.upgrade);
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
   if (state.uiMode != UiMode::Silent)
-    for (const std::wstring& notice : notices) machine.notices.ShowNotice(notice);
-  CompleteFolderTargets(state, machine.files);
+    for (const std::wstring& notice : dropped) notices.ShowNotice(notice);
+  CompleteFolderTargets(state, files);
 }
 
 void CompleteFolderTargets(InstallerState& state, UnicodeFile& files) {

@@ -5,7 +5,8 @@
 
 #include "core/definition_file.h"
 #include "core/installer_state.h"
-#include "engine/setup/startup_machine.h"
+#include "engine/setup/setup_exit.h"
+#include "services/unicode_file.h"
 
 namespace tovak {
 
@@ -13,7 +14,7 @@ namespace tovak {
 // notices of the reading (not in Silent mode, where no window may wait for a
 // click) and completes folder targets. Throws FatalCondition (exit code 2)
 // when the definition cannot be installed from.
-void ReadSetupItems(InstallerState& state, StartupMachine& machine, DefinitionLines& definition);
+void ReadSetupItems(InstallerState& state, UnicodeFile& files, SetupNotices& notices, DefinitionLines& definition);
 
 // An item whose target is an existing folder ("x.dll <TO> <SYSTEMFOLDER>",
 // expanded) would have the file phase take that folder for the target file

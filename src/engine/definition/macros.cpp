@@ -43,20 +43,20 @@ class DesktopUserImpersonation {
 
 }  // namespace
 
-MachineMacroValues::MachineMacroValues(const InstallerState& state, const FolderMachine& machine)
-    : state_(state), machine_(machine) {}
+MachineMacroValues::MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services)
+    : state_(state), machine_(machine), services_(services) {}
 
 FolderMacroValue MachineMacroValues::FolderNumber(int csidl) {
   FolderMacroValue value;
-  const std::wstring folder = FolderOfNumber(csidl, state_, machine_);
-  if (TrimBlanks(folder).empty() || !machine_.files.FolderExists(folder)) {
+  const std::wstring folder = FolderOfNumber(csidl, state_, machine_, services_);
+  if (TrimBlanks(folder).empty() || !services_.files.FolderExists(folder)) {
     value.text = kFolderNotFound;
     return value;
   }
   value.text = folder;
   if (PerUserInstall(state_) && !state_.NABYPASSCHECKS) {
     bool fontsAllowed = state_.FONTNONADMIN && InsideFolder(folder, state_.FontsFolder);
-    value.unwritableForUser = !fontsAllowed && !machine_.files.TestFolderWritable(folder, 3);
+    value.unwritableForUser = !fontsAllowed && !services_.files.TestFolderWritable(folder, 3);
   }
   return value;
 }
@@ -64,7 +64,7 @@ FolderMacroValue MachineMacroValues::FolderNumber(int csidl) {
 bool MachineMacroValues::RegistryText(MacroRoot root, const std::wstring& key, const std::wstring& name,
                                       std::wstring& text) {
   // The view the run's registry statements use.
-  bool view64 = state_.INSTALLAS64BIT && state_.PROCESSREGISTRYAS64BIT && machine_.os.Is64BitWindows();
+  bool view64 = state_.INSTALLAS64BIT && state_.PROCESSREGISTRYAS64BIT && services_.os.Is64BitWindows();
   RegistryKey place{RootOf(root), key, view64 ? RegistryView::Bits64 : RegistryView::Default};
   return ReadRegistryAsText(machine_.registry, place, name, text);
 }
@@ -76,7 +76,7 @@ std::wstring MachineMacroValues::Environment(const std::wstring& name) {
   return value;
 }
 
-MacroFacts MacroFactsOf(const InstallerState& state, const FolderMachine& machine) {
+MacroFacts MacroFactsOf(const InstallerState& state, platform::Machine& machine, Services& services) {
   MacroFacts facts;
   facts.windowsFolder = state.WindowsFolder;
   facts.systemFolder = state.SystemFolder;
@@ -85,7 +85,7 @@ MacroFacts MacroFactsOf(const InstallerState& state, const FolderMachine& machin
   facts.year = now.year, facts.month = now.month, facts.day = now.day;
   facts.hour = now.hour, facts.minute = now.minute, facts.second = now.second;
   facts.perUserInstall = PerUserInstall(state);
-  facts.beforeVista = machine.os.Version().major < 6;
+  facts.beforeVista = services.os.Version().major < 6;
   return facts;
 }
 
@@ -118,17 +118,18 @@ void ExpandMacrosWith(InstallerState& state, std::vector<std::wstring>& lines, c
   }
 }
 
-void ExpandMacros(InstallerState& state, const FolderMachine& machine, DefinitionLines& definition, int pass) {
+void ExpandMacros(InstallerState& state, platform::Machine& machine, Services& services, DefinitionLines& definition,
+                  int pass) {
   std::vector<std::wstring>& lines = pass == 0 ? definition.lines : definition.upgrade.lines;
   std::optional<DesktopUserImpersonation> asDesktopUser;
   if (pass == 0 && state.ImpersonateUser) asDesktopUser.emplace(state);
-  MachineMacroValues values(state, machine);
-  ExpandMacrosWith(state, lines, MacroFactsOf(state, machine), values);
+  MachineMacroValues values(state, machine, services);
+  ExpandMacrosWith(state, lines, MacroFactsOf(state, machine, services), values);
 }
 
-void SubstituteProgramPaths(InstallerState& state, const FolderMachine& machine) {
+void SubstituteProgramPaths(InstallerState& state, Services& services) {
   try {
-    ReplaceProgramPathMacros(state, machine.os.Is64BitWindows());
+    ReplaceProgramPathMacros(state, services.os.Is64BitWindows());
   } catch (const std::exception&) {
     throw ProgramPathsFailure();
   }

@@ -21,24 +21,26 @@ namespace tovak {
 // environment.
 class MachineMacroValues final : public MacroValues {
  public:
-  MachineMacroValues(const InstallerState& state, const FolderMachine& machine);
+  MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services);
   FolderMacroValue FolderNumber(int csidl) override;
   bool RegistryText(MacroRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text) override;
   std::wstring Environment(const std::wstring& name) override;
 
  private:
   const InstallerState& state_;
-  FolderMachine machine_;
+  platform::Machine& machine_;
+  Services& services_;
 };
 
 // The simple macros' values and the facts of this run.
-MacroFacts MacroFactsOf(const InstallerState& state, const FolderMachine& machine);
+MacroFacts MacroFactsOf(const InstallerState& state, platform::Machine& machine, Services& services);
 
 // ExpandMacros: pass 0 rewrites the definition lines (as the desktop user
 // when ImpersonateUser is set), pass 1 the upgrade section's lines (as
 // Setup's own account). Sets SystemFolderMacroUsed where the lines use
 // machine-wide folders. Any error ends Setup: throws FatalCondition, exit 4.
-void ExpandMacros(InstallerState& state, const FolderMachine& machine, DefinitionLines& definition, int pass);
+void ExpandMacros(InstallerState& state, platform::Machine& machine, Services& services, DefinitionLines& definition,
+                  int pass);
 // The same over `lines` with `values`.
 void ExpandMacrosWith(InstallerState& state, std::vector<std::wstring>& lines, const MacroFacts& facts,
                       MacroValues& values);
@@ -46,7 +48,7 @@ void ExpandMacrosWith(InstallerState& state, std::vector<std::wstring>& lines, c
 // SubstituteProgramPaths: "<PROGRAMFOLDER>", "<UPGRADEFOLDER>" and
 // "<ACCESSFOLDER>" in the records, once the install folder is known. Any
 // error ends Setup: throws FatalCondition, exit 5.
-void SubstituteProgramPaths(InstallerState& state, const FolderMachine& machine);
+void SubstituteProgramPaths(InstallerState& state, Services& services);
 
 FatalCondition CorrectFoldersFailure(int32_t errorNumber);
 FatalCondition ProgramPathsFailure();

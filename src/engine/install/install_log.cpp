@@ -34,13 +34,14 @@ std::wstring VersionText(const VersionResource& version) {
 
 std::wstring LogFileName(const InstallerState& state) { return L"Install Log-" + state.ProgramId + L".txt"; }
 
-void SetLastInstallLogPath(const InstallerState& state, StartupMachine& machine, const std::wstring& path) {
+void SetLastInstallLogPath(const InstallerState& state, platform::Machine& machine, const OSInfoReboot& os,
+                           const std::wstring& path) {
   if (!state.BuilderPresent) return;
   using platform::RegistryView;
   // The native view: the 64-bit registry of 64-bit Windows, whatever this process's width.
-  RegistryView view = machine.os.Is64BitWindows() ? RegistryView::Bits64 : RegistryView::Default;
+  RegistryView view = os.Is64BitWindows() ? RegistryView::Bits64 : RegistryView::Default;
   platform::RegistryKey key{platform::RegistryRoot::LocalMachine, L"SOFTWARE\\TOVAK SETUP", view};
-  machine.machine.registry.SetValue(key, L"LastInstallLogPath", TextValue(path));
+  machine.registry.SetValue(key, L"LastInstallLogPath", TextValue(path));
 }
 
 // ---- creating ----
@@ -48,13 +49,13 @@ void SetLastInstallLogPath(const InstallerState& state, StartupMachine& machine,
 void InstallLog::CreateLog() {
   Close();
   RemoveStaleCopies();
-  const std::wstring temp = Or(state_.TempFolder, machine_.machine.system.TempFolder());
-  const std::wstring windows = Or(state_.WindowsFolder, machine_.machine.system.SpecialFolder(kCsidlWindows));
-  const int codePage = machine_.files.OwnFileCodePage(LogTextSample(state_, temp, windows));
+  const std::wstring temp = Or(state_.TempFolder, machine_.system.TempFolder());
+  const std::wstring windows = Or(state_.WindowsFolder, machine_.system.SpecialFolder(kCsidlWindows));
+  const int codePage = files_.OwnFileCodePage(LogTextSample(state_, temp, windows));
   bool fromTemp = !temp.empty() && FindNoCase(state_.SourceFolder, temp) != std::wstring::npos;
   for (const std::wstring& folder : {fromTemp ? temp : state_.SourceFolder, LogInstallFolder(state_), temp, windows}) {
     if (!folder.empty() && TryCreateAt(folder, codePage)) {
-      SetLastInstallLogPath(state_, machine_, state_.LogPath);
+      SetLastInstallLogPath(state_, machine_, os_, state_.LogPath);
       return;
     }
   }
@@ -68,7 +69,7 @@ void InstallLog::CreateLog() {
 
 bool InstallLog::TryCreateAt(const std::wstring& folder, int codePage) {
   const std::wstring path = StripTrailingBackslash(folder) + L"\\" + LogFileName(state_);
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = files_;
   try {
     int slot = files.FreeFileSlot();
     files.OpenForOutput(path, slot, codePage, IsUnicodeCodePage(codePage));
@@ -82,16 +83,16 @@ bool InstallLog::TryCreateAt(const std::wstring& folder, int codePage) {
 
 // Copies an earlier run left behind would otherwise be taken for this run's log.
 void InstallLog::RemoveStaleCopies() {
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = files_;
   const std::wstring name = L"\\" + LogFileName(state_);
   for (const std::wstring& folder :
-       {Or(state_.TempFolder, machine_.machine.system.TempFolder()), state_.SourceFolder, LogInstallFolder(state_)}) {
+       {Or(state_.TempFolder, machine_.system.TempFolder()), state_.SourceFolder, LogInstallFolder(state_)}) {
     if (folder.empty()) continue;
     const std::wstring path = StripTrailingBackslash(folder) + name;
     files.SetAttributes(path, 0);
     files.DeleteFileLong(path, true);
   }
-  const std::wstring windows = Or(state_.WindowsFolder, machine_.machine.system.SpecialFolder(kCsidlWindows));
+  const std::wstring windows = Or(state_.WindowsFolder, machine_.system.SpecialFolder(kCsidlWindows));
   if (!windows.empty()) files.DeleteFileLong(StripTrailingBackslash(windows) + name, true);
 }
 
@@ -106,20 +107,20 @@ void InstallLog::WriteLogHeader(int mode) {
 }
 
 LogHeaderFacts InstallLog::MeasureHeaderFacts() {
-  platform::System& system = machine_.machine.system;
+  platform::System& system = machine_.system;
   LogHeaderFacts facts;
   facts.now = system.NowText();
   facts.runtimeLibrary = RuntimeLibraryLine();
-  facts.windows = machine_.os.Version();
-  facts.windowsName = machine_.os.Name();
-  facts.isNt = machine_.os.IsNt();
-  facts.is64BitWindows = machine_.os.Is64BitWindows();
+  facts.windows = os_.Version();
+  facts.windowsName = os_.Name();
+  facts.isNt = os_.IsNt();
+  facts.is64BitWindows = os_.Is64BitWindows();
   facts.depPolicy = state_.DepPolicyValue;
   platform::DisplayInfo display = system.Display();
   facts.screenWidth = display.width;
   facts.screenHeight = display.height;
   facts.bitsPerPixel = display.bitsPerPixel;
-  ProcessorMeasure processors = MeasureProcessors(machine_.machine.registry);
+  ProcessorMeasure processors = MeasureProcessors(machine_.registry);
   facts.processorsMeasured = processors.measured;
   facts.processorCount = processors.count;
   if (processors.measured) {
@@ -127,7 +128,7 @@ LogHeaderFacts InstallLog::MeasureHeaderFacts() {
     facts.totalSpeed = SpeedText(processors.Total());
   }
   // A diagnostic run has no chosen folder: the one the folder box would show.
-  DiskMeasure disk = MeasureDisk(machine_.files, system,
+  DiskMeasure disk = MeasureDisk(files_, system,
                                  state_.DiagMode ? state_.DefaultInstallFolder : LogInstallFolder(state_));
   facts.diskDrive = disk.drive;
   facts.diskTotal = disk.total;
@@ -146,18 +147,27 @@ LogHeaderFacts InstallLog::MeasureHeaderFacts() {
 
 DllFact InstallLog::FileFact(const std::wstring& path) {
   DllFact fact;
-  fact.exists = machine_.files.FileExists(path);
-  if (fact.exists && machine_.files.ReadVersionResource(path)) fact.version = VersionText(machine_.files.LastVersion());
+  fact.exists = files_.FileExists(path);
+  if (fact.exists && files_.ReadVersionResource(path)) fact.version = VersionText(files_.LastVersion());
   return fact;
 }
 
 void InstallLog::WriteLogLine(const std::wstring& text) {
   if (!IsOpen()) return;
   try {
-    machine_.files.WriteText(slot_, text);
+    files_.WriteText(slot_, text);
   } catch (const NumberedError&) {
   }
 }
+
+std::wstring InstallLog::WriteDiagnosticLog() {
+  CreateLog();
+  WriteLogHeader(0);
+  CloseLog();
+  return state_.LogPath;
+}
+
+void InstallLog::Line(const std::wstring& text) { WriteLogLine(machine_.system.NowText() + text); }
 
 void InstallLog::WriteBanner(const std::wstring& title) {
   for (const std::wstring& line : BannerLines(title)) WriteLogLine(line);
@@ -166,7 +176,7 @@ void InstallLog::WriteBanner(const std::wstring& title) {
 void InstallLog::WriteEvent(const std::wstring& text) { WriteLogLine(EventLine(text)); }
 
 void InstallLog::WriteTimedEvent(const std::wstring& text) {
-  WriteLogLine(TimedEventLine(machine_.machine.system.NowText(), text));
+  WriteLogLine(TimedEventLine(machine_.system.NowText(), text));
 }
 
 void InstallLog::WriteCriticalError(int32_t number, const std::wstring& description) {
@@ -178,7 +188,7 @@ void InstallLog::WriteCriticalError(int32_t number, const std::wstring& descript
 void InstallLog::Close() {
   if (!IsOpen()) return;
   try {
-    machine_.files.CloseFile(slot_);
+    files_.CloseFile(slot_);
   } catch (const NumberedError&) {
   }
   slot_ = 0;
@@ -186,11 +196,11 @@ void InstallLog::Close() {
 
 void InstallLog::CloseLog() {
   Close();
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = files_;
   const std::wstring programFolderCopy = StripTrailingBackslash(LogInstallFolder(state_)) + L"\\" + LogFileName(state_);
   if (!state_.LogPath.empty() && EqualsNoCase(state_.LogPath, programFolderCopy))
     files.SetAttributes(state_.LogPath, platform::kAttrReadOnly);
-  const std::wstring temp = Or(state_.TempFolder, machine_.machine.system.TempFolder());
+  const std::wstring temp = Or(state_.TempFolder, machine_.system.TempFolder());
   std::vector<std::wstring> helpers;
   for (const wchar_t* name : {L"\\TOVAKTEMP.GIF", L"\\TovakAnimSupport.exe", L"\\TOVAKIU.EXE"})
     helpers.push_back(temp + name);
@@ -202,16 +212,16 @@ void InstallLog::CloseLog() {
 void InstallLog::DeleteLog() {
   Close();
   if (state_.LogPath.empty()) return;
-  machine_.files.SetAttributes(state_.LogPath, 0);
-  machine_.files.DeleteFileLong(state_.LogPath, true);
-  SetLastInstallLogPath(state_, machine_, L"");
+  files_.SetAttributes(state_.LogPath, 0);
+  files_.DeleteFileLong(state_.LogPath, true);
+  SetLastInstallLogPath(state_, machine_, os_, L"");
   state_.LogPath.clear();
 }
 
 void InstallLog::FinishLog() {
   Close();
   if (state_.LogPath.empty()) return;
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = files_;
   files.SetAttributes(state_.LogPath, 0);
   if (state_.KEEPLOGFILE) {
     bool patch = state_.TYPE == ProgramType::Patch && state_.OriginalType == ProgramType::Patch;
@@ -228,12 +238,12 @@ void InstallLog::FinishLog() {
     }
     if (!moved) return;  // the log stays where it was
     state_.LogPath = kept;
-    SetLastInstallLogPath(state_, machine_, kept);
+    SetLastInstallLogPath(state_, machine_, os_, kept);
     return;
   }
   if (HasSwitch(state_.SwitchText, L"/SHOWLOG")) return;
   files.DeleteFileLong(state_.LogPath, true);
-  SetLastInstallLogPath(state_, machine_, L"");
+  SetLastInstallLogPath(state_, machine_, os_, L"");
   state_.LogPath.clear();
 }
 

@@ -16,7 +16,8 @@
 
 #include "core/installer_state.h"
 #include "core/log_lines.h"
-#include "engine/setup/startup_machine.h"
+#include "platform/machine.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -25,11 +26,13 @@ std::wstring LogFileName(const InstallerState& state);
 
 // Sets "LastInstallLogPath" (native registry view) when the package builder's
 // key exists on this machine; every error is ignored.
-void SetLastInstallLogPath(const InstallerState& state, StartupMachine& machine, const std::wstring& path);
+void SetLastInstallLogPath(const InstallerState& state, platform::Machine& machine, const OSInfoReboot& os,
+                           const std::wstring& path);
 
-class InstallLog {
+class InstallLog final : public RunLog {
  public:
-  InstallLog(InstallerState& state, StartupMachine& machine) : state_(state), machine_(machine) {}
+  InstallLog(InstallerState& state, platform::Machine& machine, UnicodeFile& files, OSInfoReboot& os)
+      : state_(state), machine_(machine), files_(files), os_(os) {}
   InstallLog(const InstallLog&) = delete;
   InstallLog& operator=(const InstallLog&) = delete;
 
@@ -39,6 +42,8 @@ class InstallLog {
   void WriteLogHeader(int mode);
   // One line and its CR LF; nothing when no log is open.
   void WriteLogLine(const std::wstring& text);
+  // The date and time, then `text`.
+  void Line(const std::wstring& text) override;
   void WriteBanner(const std::wstring& title);
   void WriteEvent(const std::wstring& text);       // " - " text
   void WriteTimedEvent(const std::wstring& text);  // date and time, " - ", text
@@ -53,6 +58,8 @@ class InstallLog {
   void FinishLog();
   // The short log of an install refused before it starts.
   void WriteFailureLog(const std::wstring& text);
+  // A diagnostic run: the log with its header only, closed; its path.
+  std::wstring WriteDiagnosticLog();
 
   bool IsOpen() const { return slot_ != 0; }
 
@@ -64,7 +71,9 @@ class InstallLog {
   void Close();
 
   InstallerState& state_;
-  StartupMachine& machine_;
+  platform::Machine& machine_;
+  UnicodeFile& files_;
+  OSInfoReboot& os_;
   int slot_ = 0;
 };
 

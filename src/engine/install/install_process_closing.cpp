@@ -27,17 +27,20 @@ bool IsExecutable(const std::wstring& path) { return EndsWithNoCase(path, L".EXE
 
 class InstallProcessClosing {
  public:
-  InstallProcessClosing(InstallerState& state, InstallMachine& machine)
+  InstallProcessClosing(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                        InstallLog& log)
       : state_(state),
         machine_(machine),
-        processMachine_{machine.startup.machine.processes, machine.startup.machine.system,
-                        [&machine] { machine.startup.notices.ProcessMessages(); }},
+        services_(services),
+        notices_(notices),
+        log_(log),
+        processMachine_{machine.processes, machine.system, [&notices] { notices.ProcessMessages(); }},
         closing_(processMachine_) {}
 
   void Run();
 
  private:
-  void Line(const std::wstring& text) { machine_.log.WriteLogLine(machine_.startup.machine.system.NowText() + text); }
+  void Line(const std::wstring& text) { log_.Line(text); }
   void ListProcesses(const wchar_t* begin, const wchar_t* end);
   bool UsesRestartManager() const;
   void CheckTargets();
@@ -50,7 +53,10 @@ class InstallProcessClosing {
   void ReportNotEnded();
 
   InstallerState& state_;
-  InstallMachine& machine_;
+  platform::Machine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
+  InstallLog& log_;
   ProcessClosingMachine processMachine_;
   ProcessClosing closing_;
   std::vector<std::wstring> registrations_;
@@ -70,7 +76,7 @@ void InstallProcessClosing::Run() {
     return;
   }
   if (state_.PROCESSCLOSEMODE < 1) return Line(kDeveloperChoiceWarning);
-  if (state_.uiMode == UiMode::Silent || machine_.startup.notices.AskClosePrograms(CloseProgramsQuestionFor(state_)))
+  if (state_.uiMode == UiMode::Silent || notices_.AskClosePrograms(CloseProgramsQuestionFor(state_)))
     Close(restartManagerFoundPrograms);
 }
 
@@ -78,12 +84,12 @@ void InstallProcessClosing::Run() {
 void InstallProcessClosing::ListProcesses(const wchar_t* begin, const wchar_t* end) {
   Line(begin);
   for (const platform::ProcessEntry& entry : closing_.Snapshot())
-    machine_.log.WriteLogLine(entry.image + L"    ProcID:" + std::to_wstring(entry.id));
+    log_.WriteLogLine(entry.image + L"    ProcID:" + std::to_wstring(entry.id));
   Line(end);
 }
 
 bool InstallProcessClosing::UsesRestartManager() const {
-  return machine_.startup.os.Version().major >= 6 && (state_.PROCESSCLOSEMODE == 1 || state_.PROCESSCLOSEMODE == 2);
+  return services_.os.Version().major >= 6 && (state_.PROCESSCLOSEMODE == 1 || state_.PROCESSCLOSEMODE == 2);
 }
 
 void InstallProcessClosing::CheckTargets() {
@@ -106,7 +112,7 @@ void InstallProcessClosing::CheckFile(const std::wstring& target) {
   if (target.empty()) return;
   const bool executable = IsExecutable(target);
   const bool registered = state_.PROCESSCLOSEMODE == 1 || !executable;
-  if (closing_.HasSession() && registered && machine_.startup.files.FileExists(target)) registrations_.push_back(target);
+  if (closing_.HasSession() && registered && services_.files.FileExists(target)) registrations_.push_back(target);
   if (executable) LogMatches(closing_.MatchFile(target));
 }
 
@@ -182,7 +188,7 @@ void InstallProcessClosing::ReportNotEnded() {
     throw fatal;
   }
   if (state_.uiMode == UiMode::Silent) Line(std::wstring(L" - ") + kProcessesNotEndedText);
-  else machine_.startup.notices.ShowNotice(kProcessesNotEndedText);
+  else notices_.ShowNotice(kProcessesNotEndedText);
 }
 
 }  // namespace
@@ -207,8 +213,9 @@ CloseProgramsQuestion CloseProgramsQuestionFor(const InstallerState& state) {
   return question;
 }
 
-void CloseRunningProcesses(InstallerState& state, InstallMachine& machine) {
-  InstallProcessClosing(state, machine).Run();
+void CloseRunningProcesses(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                           InstallLog& log) {
+  InstallProcessClosing(state, machine, services, notices, log).Run();
 }
 
 }  // namespace tovak

@@ -10,7 +10,9 @@
 // executable name).
 #pragma once
 
-#include "engine/install/install_sequence.h"
+#include "engine/install/install_log.h"
+#include "platform/machine.h"
+#include "services/services.h"
 #include "engine/setup/setup_exit.h"
 
 namespace tovak {
@@ -23,6 +25,7 @@ CloseProgramsQuestion CloseProgramsQuestionFor(const InstallerState& state);
 // When processes could not be ended after the retry: a patch install ends
 // with FatalCondition (exit code 7); any other install goes on, with the user
 // told (or, in Silent mode, the log).
-void CloseRunningProcesses(InstallerState& state, InstallMachine& machine);
+void CloseRunningProcesses(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                           InstallLog& log);
 
 }  // namespace tovak

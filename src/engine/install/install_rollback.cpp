@@ -47,8 +47,9 @@ InstalledEntry ReadEntry(const std::wstring& text) {
 
 class Rollback {
  public:
-  Rollback(InstallerState& state, const RollbackRecord& record, RollbackMachine& machine)
-      : state_(state), record_(record), machine_(machine), files_(machine.files) {}
+  Rollback(InstallerState& state, const RollbackRecord& record, Services& services, SetupNotices& notices,
+           const RollbackSteps& steps)
+      : state_(state), record_(record), services_(services), notices_(notices), steps_(steps), files_(services.files) {}
 
   void Run() {
     Step([&] { record_.backups.RemoveEmptySystemBackupFolders(); });
@@ -59,9 +60,9 @@ class Rollback {
     Step([&] { record_.backups.RestoreOverwrittenFiles(); });
     Step([&] { DeleteTemporaryFiles(); });
     if (record_.programFolderCreated) Step([&] { RemoveProgramFolder(); });
-    if (machine_.restoreUpgradeStore) Step([&] { RestoreUpgradeStore(); });
-    if (machine_.undoInUseFiles) Step(machine_.undoInUseFiles);
-    if (machine_.removeRestorePoint) Step(machine_.removeRestorePoint);
+    if (steps_.restoreUpgradeStore) Step([&] { RestoreUpgradeStore(); });
+    if (steps_.undoInUseFiles) Step(steps_.undoInUseFiles);
+    if (steps_.removeRestorePoint) Step(steps_.removeRestorePoint);
   }
 
  private:
@@ -85,11 +86,11 @@ class Rollback {
       files_.DeleteFileLong(entry.path, true);
       return;
     }
-    if (!machine_.components) {
+    if (!steps_.components) {
       Log(L" - Rollback: the shared component " + entry.path + L" stays in place");
       return;
     }
-    const int result = machine_.components->UpdateSharedDllCount(CountedPath(entry), entry.is64Bit, -1, false);
+    const int result = steps_.components->UpdateSharedDllCount(CountedPath(entry), entry.is64Bit, -1, false);
     if (result == kSharedCountNoUser) return RemoveComponent(entry);
     // Without a counter nobody can tell who else uses the file.
     if (result == kSharedCountMissing)
@@ -101,20 +102,20 @@ class Rollback {
   std::wstring CountedPath(const InstalledEntry& entry) const {
     const std::wstring& system = state_.SystemFolder;
     const std::size_t at = system.empty() ? std::wstring::npos : FindNoCase(entry.path, system);
-    if (!machine_.os.Is64BitWindows() || at == std::wstring::npos) return entry.path;
+    if (!services_.os.Is64BitWindows() || at == std::wstring::npos) return entry.path;
     const std::wstring& physical = entry.is64Bit ? state_.SystemFolder : state_.SystemFolder32;
     return entry.path.substr(0, at) + physical + entry.path.substr(at + system.size());
   }
 
   // The redirection is switched for the file's bitness only around its removal.
   void RemoveComponent(const InstalledEntry& entry) {
-    Win64Redirection& redirection = machine_.redirection;
+    Win64Redirection& redirection = services_.redirection;
     const bool was = redirection.IsDisabled();
-    const bool wanted = entry.is64Bit && machine_.os.Is64BitWindows();
+    const bool wanted = entry.is64Bit && services_.os.Is64BitWindows();
     if (wanted != was) wanted ? redirection.Disable() : redirection.Revert();
     try {
       files_.SetAttributes(entry.path, 0);
-      if (entry.unregister) machine_.components->Unregister(entry.path, entry.is64Bit);
+      if (entry.unregister) steps_.components->Unregister(entry.path, entry.is64Bit);
       files_.DeleteFileLong(entry.path, true);
     } catch (...) {
       if (redirection.IsDisabled() != was) was ? redirection.Disable() : redirection.Revert();
@@ -147,30 +148,31 @@ class Rollback {
   }
 
   void RestoreUpgradeStore() {
-    if (machine_.restoreUpgradeStore()) return;
+    if (steps_.restoreUpgradeStore()) return;
     const std::wstring store = StripTrailingBackslash(state_.TempFolder) + L"\\TovakUpgradeTemp";
     state_.NoticeText = kUpgradeStoreNotRestored + store +
                         L". Inside that folder are numbered files - consult the 'upgfilelist.dat' file (Open in "
                         L"Notepad) in the folder to determine the original filename/location of the file(s) and "
                         L"manually restore to avoid losing data!";
     Log(L" - " + state_.NoticeText);
-    if (state_.uiMode != UiMode::Silent) machine_.notices.ShowNotice(state_.NoticeText);
+    if (state_.uiMode != UiMode::Silent) notices_.ShowNotice(state_.NoticeText);
   }
 
-  void Log(const std::wstring& text) {
-    if (machine_.log) machine_.log(text);
-  }
+  void Log(const std::wstring& text) { services_.log.Line(text); }
 
   InstallerState& state_;
   const RollbackRecord& record_;
-  RollbackMachine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
+  const RollbackSteps& steps_;
   UnicodeFile& files_;
 };
 
 }  // namespace
 
-void RollbackInstall(InstallerState& state, const RollbackRecord& record, RollbackMachine& machine) {
-  Rollback(state, record, machine).Run();
+void RollbackInstall(InstallerState& state, const RollbackRecord& record, Services& services, SetupNotices& notices,
+                     const RollbackSteps& steps) {
+  Rollback(state, record, services, notices, steps).Run();
 }
 
 }  // namespace tovak

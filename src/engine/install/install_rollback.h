@@ -15,26 +15,21 @@
 #include "engine/component_services.h"
 #include "engine/install/install_backups.h"
 #include "engine/setup/setup_exit.h"
-#include "services/os_info_reboot.h"
-#include "services/unicode_file.h"
+#include "services/services.h"
 
 namespace tovak {
 
 extern const wchar_t kUpgradeStoreNotRestored[];  // the notice text before the store folder
 
-struct RollbackMachine {
-  UnicodeFile& files;
-  OSInfoReboot& os;
-  Win64Redirection& redirection;
-  SetupNotices& notices;
-  ComponentServices* components = nullptr;        // none: components stay where they are
-  std::function<void(const std::wstring&)> log;   // one line: the text after date and time
+// What only this install's rollback undoes beyond its files and folders.
+struct RollbackSteps {
+  ComponentServices* components = nullptr;  // none: components stay where they are
   // Registers restart moves that put the originals of this run's in-use files back.
   std::function<void()> undoInUseFiles;
   // Puts an interrupted upgrade store of this program back; false only when
   // such a store existed and could not be put back.
   std::function<bool()> restoreUpgradeStore;
-  std::function<void()> removeRestorePoint;       // set only when this install made one
+  std::function<void()> removeRestorePoint;  // set only when this install made one
 };
 
 // What the file phase and the install did that the rollback undoes.
@@ -47,6 +42,7 @@ struct RollbackRecord {
 };
 
 // Never raises.
-void RollbackInstall(InstallerState& state, const RollbackRecord& record, RollbackMachine& machine);
+void RollbackInstall(InstallerState& state, const RollbackRecord& record, Services& services, SetupNotices& notices,
+                     const RollbackSteps& steps);
 
 }  // namespace tovak

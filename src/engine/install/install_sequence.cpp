@@ -4,13 +4,13 @@
 #include "core/paths.h"
 #include "core/text_case.h"
 #include "engine/definition/folder_macros.h"
-#include "engine/install/install_later_phases.h"
+#include "engine/install/refused_phases.h"
 #include "engine/install/install_process_closing.h"
 #include "engine/install/install_rollback.h"
 #include "engine/definition/macros.h"
 #include "engine/own_resources.h"
 #include "engine/run_folder.h"
-#include "engine/setup/startup_hooks.h"
+#include "engine/install/prerequisites.h"
 #include "engine/install/uninstall_records.h"
 
 namespace tovak {
@@ -39,7 +39,16 @@ InstallFileItem PlainItem(const std::wstring& source, const std::wstring& target
 
 }  // namespace
 
-InstallSequence::InstallSequence(InstallerState& state, InstallMachine& machine) : state_(state), machine_(machine) {}
+InstallSequence::InstallSequence(InstallerState& state, platform::Machine& machine, Services& services,
+                                 SetupNotices& notices, InstallLog& log, ComponentServices* components,
+                                 std::function<void()> advance)
+    : state_(state),
+      machine_(machine),
+      services_(services),
+      notices_(notices),
+      log_(log),
+      components_(components),
+      advance_(std::move(advance)) {}
 InstallSequence::~InstallSequence() = default;
 
 bool InstallSequence::ChooseOtherFolder() const { return files_ && files_->Result().ChooseOtherFolder; }
@@ -50,26 +59,25 @@ std::wstring InstallSequence::UninstallerCopy() const {
 }
 
 void InstallSequence::Line(const std::wstring& text) {
-  machine_.log.WriteLogLine(machine_.startup.machine.system.NowText() + text);
+  log_.Line(text);
 }
 
 // The display decides what a step shows (a progress bar only with
 // SHOWPROGRESSBAR); its windows stay live either way.
 void InstallSequence::Advance() {
-  if (machine_.advance) machine_.advance();
+  if (advance_) advance_();
 }
 
 bool InstallSequence::Is64BitInstallOn64BitWindows() const {
-  return state_.INSTALLAS64BIT && machine_.startup.os.Is64BitWindows();
+  return state_.INSTALLAS64BIT && services_.os.Is64BitWindows();
 }
 bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == ProgramType::Patch; }
 bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
 
 void InstallSequence::RunInstall() {
-  StartupMachine& m = machine_.startup;
   auto log = [this](const std::wstring& text) { Line(text); };
-  backups_ = std::make_unique<InstallBackups>(state_, m.files, log);
-  inUseMachine_.reset(new InUseMachine{m.machine, m.files, m.os, machine_.redirection, log,
+  backups_ = std::make_unique<InstallBackups>(state_, services_.files, log);
+  inUseMachine_.reset(new InUseMachine{machine_, services_.files, services_.os, services_.redirection, log,
                                        [this](const std::wstring& folder) {
                                          if (files_) files_->RecordCreatedFolder(folder);
                                        },
@@ -77,13 +85,13 @@ void InstallSequence::RunInstall() {
   inUse_ = std::make_unique<InUseFiles>(state_, *inUseMachine_);
   BeginInstall();
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
-  CloseRunningProcesses(state_, machine_);
+  CloseRunningProcesses(state_, machine_, services_, notices_, log_);
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOn();
   CreateRestorePoint();
   Advance();
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
   Advance();
-  RunPreInstallPrerequisites(state_, machine_.startup);
+  RunPreInstallPrerequisites(state_, machine_, services_);
   if (!state_.ACCESSTL.empty()) PrepareAccessTrustedLocations(state_);
   if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) TakePatchUninstallerName(state_);
   PrepareUninstaller();
@@ -102,8 +110,8 @@ void InstallSequence::RunInstall() {
 
 // Steps up to the macro pass: the log, associations, the file mode, the program paths.
 void InstallSequence::BeginInstall() {
-  machine_.log.CreateLog();
-  machine_.log.WriteLogHeader(0);
+  log_.CreateLog();
+  log_.WriteLogHeader(0);
   PrepareFileTypeAssociations(state_);
   if (!state_.ACCESSTL.empty()) DetectAccessVersions(state_);
   Line(DecideFileMoveMode(state_).logLine);
@@ -117,10 +125,8 @@ void InstallSequence::BeginInstall() {
 
 void InstallSequence::InsertProgramPaths() {
   Line(L" - BEGIN inserting the user chosen program path into the Tovakset.dat file");
-  StartupMachine& m = machine_.startup;
-  FolderMachine folders{m.files, m.machine.system, m.machine.registry, m.os};
-  ResolveAccessFolder(state_, folders, L"");
-  SubstituteProgramPaths(state_, folders);
+  ResolveAccessFolder(state_, machine_, services_, L"");
+  SubstituteProgramPaths(state_, services_);
   Line(L" - END inserting the user chosen program path into the Tovakset.dat file");
 }
 
@@ -133,14 +139,14 @@ void InstallSequence::LogKeptFiles() {
 
 void InstallSequence::SwitchRedirectionOff(const std::wstring& again) {
   Line(L" - DISABLE 64-BIT File Redirection" + again);
-  Line(machine_.redirection.IsDisabled() || machine_.redirection.Disable()
+  Line(services_.redirection.IsDisabled() || services_.redirection.Disable()
            ? L" - 64-BIT File Redirection disabled"
            : L" - ERROR: Redirection NOT disabled - this is going to be a serious problem...");
 }
 
 void InstallSequence::SwitchRedirectionOn() {
   Line(L" - RE-ENABLE 64-BIT File Redirection");
-  Line(!machine_.redirection.IsDisabled() || machine_.redirection.Revert()
+  Line(!services_.redirection.IsDisabled() || services_.redirection.Revert()
            ? L" - 64-BIT File Redirection re-enabled"
            : L" - ERROR: Redirection NOT re-enabled - this could cause problems...");
 }
@@ -148,7 +154,7 @@ void InstallSequence::SwitchRedirectionOn() {
 // ---- the restore point ----
 
 bool InstallSequence::RestorePointWanted() const {
-  const WindowsVersion& windows = machine_.startup.os.Version();
+  const WindowsVersion& windows = services_.os.Version();
   if (windows.major < 5 || (windows.major == 5 && windows.minor < 1)) return false;
   if (HasSwitch(state_.SwitchText, L"/SRY") || state_.ForceRestorePoint) return true;
   return !state_.NOSYSTEMRESTORE && !HasSwitch(state_.SwitchText, L"/SRN") && !state_.BuilderPresent;
@@ -162,10 +168,10 @@ void InstallSequence::CreateRestorePoint() {
   const std::wstring description = L"Installed " + state_.NAME + state_.VERSION;
   Line(L" - Create Restore Point: " + description);
   restorePointBegun_ = true;
-  if (machine_.startup.machine.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
+  if (machine_.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
     restorePointCreated_ = true;
     Line(L" - Restore Point created successfully");
-    if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
+    if (IsAtLeast(services_.os.Version(), 6, 2)) Line(kWindows8Note);
   } else {
     Line(L" - Restore Point creation failed (okay for non-Admins)");
   }
@@ -174,9 +180,9 @@ void InstallSequence::CreateRestorePoint() {
 void InstallSequence::FinalizeRestorePoint() {
   if (!restorePointBegun_) return;
   Line(L" - Finalize Restore Point: " + state_.NAME + state_.VERSION + L" Install");
-  if (machine_.startup.machine.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
+  if (machine_.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
     Line(L" - Restore Point finalization succeeded");
-    if (IsAtLeast(machine_.startup.os.Version(), 6, 2)) Line(kWindows8Note);
+    if (IsAtLeast(services_.os.Version(), 6, 2)) Line(kWindows8Note);
   } else {
     Line(L" - Restore Point finalization failed (okay for non-Admins)");
   }
@@ -192,10 +198,10 @@ void InstallSequence::FinalizeRestorePoint() {
 // package); a single Setup.exe always uses the one it carries.
 void InstallSequence::PrepareUninstaller() {
   if (state_.UNINSTALLSUPPORT != 1 || state_.UninstallerName.empty()) return;
-  UnicodeFile& files = machine_.startup.files;
+  UnicodeFile& files = services_.files;
   if (runFolder_.empty())
-    runFolder_ = CreateRunFolder(machine_.startup.machine.files, state_.TempFolder, L"TovakSetup-",
-                                 RunFolderAccess(machine_.startup.machine.system, machine_.startup.os.IsNt()));
+    runFolder_ = CreateRunFolder(machine_.files, state_.TempFolder, L"TovakSetup-",
+                                 RunFolderAccess(machine_.system, services_.os.IsNt()));
   const std::wstring copy = UninstallerCopy();
   if (!copy.empty()) {
     files.SetAttributes(copy, 0);
@@ -207,7 +213,7 @@ void InstallSequence::PrepareUninstaller() {
       files.CopyFileLong(beside, copy, false);
     } else {
       Line(L" - Extract the uninstall program and temporarily place in user's temp folder");
-      WriteOwnResource(files, machine_.startup.machine.system, kUninstallerResourceId, copy);
+      WriteOwnResource(files, machine_.system, kUninstallerResourceId, copy);
     }
   }
   if (state_.UninstallerItemIndex == 1 && !state_.InstallFileItems.empty()) {
@@ -222,7 +228,7 @@ void InstallSequence::PrepareUninstaller() {
 // upgrades): the setup program of the package, when it is a real one.
 void InstallSequence::AddSetupCopy() {
   if (state_.NOWRITETOVAKFILES) return;
-  UnicodeFile& files = machine_.startup.files;
+  UnicodeFile& files = services_.files;
   std::wstring chosen;
   for (const wchar_t* name : {L"Setup.exe", L"Install.exe", L"Installer.exe", L"TovakSetup.exe"}) {
     const std::wstring path = StripTrailingBackslash(state_.SourceFolder) + L"\\" + name;
@@ -236,7 +242,7 @@ void InstallSequence::AddSetupCopy() {
 void InstallSequence::AddInternetUpdateModule() {
   const std::wstring module = StripTrailingBackslash(state_.TempFolder) + L"\\TovakIU.exe";
   if (!state_.INSTALLIU || FindNoCase(state_.SwitchText, L"/PS") != std::wstring::npos) return;
-  if (!machine_.startup.files.FileExists(module)) return;
+  if (!services_.files.FileExists(module)) return;
   state_.InstallFileItems.push_back(PlainItem(module, StripTrailingBackslash(state_.InstallFolder) + L"\\TovakIU.exe"));
   Line(L" - Internet Update Module was detected and has been added to be installed");
 }
@@ -249,18 +255,18 @@ void InstallSequence::AddInternetUpdateModule() {
 void InstallSequence::CopyFiles() {
   Advance();
   Line(L" - BEGIN Copying Files");
-  if (machine_.redirection.IsDisabled()) machine_.redirection.Revert();
-  FilePhaseMachine phaseMachine{machine_.startup.files, machine_.startup.os, machine_.redirection,
-                                machine_.startup.notices, [this](const std::wstring& text) { Line(text); },
-                                backups_.get(), machine_.components, [this] { Advance(); }, inUse_.get()};
+  if (services_.redirection.IsDisabled()) services_.redirection.Revert();
+  FilePhaseMachine phaseMachine{services_.files, services_.os, services_.redirection,
+                                notices_, [this](const std::wstring& text) { Line(text); },
+                                backups_.get(), components_, [this] { Advance(); }, inUse_.get()};
   files_ = std::make_unique<FilePhase>(state_, phaseMachine);
   files_->InstallFiles();
-  machine_.startup.files.ClearListings();
+  services_.files.ClearListings();
   if (ChooseOtherFolder()) {
-    machine_.startup.files.CloseFile(UnicodeFile::kAllSlots);
-    machine_.log.CloseLog();
-    if (state_.uiMode == UiMode::Normal) SetLastInstallLogPath(state_, machine_.startup, state_.LogPath);
-    machine_.startup.files.DeleteFileLong(UninstallerCopy(), true);
+    services_.files.CloseFile(UnicodeFile::kAllSlots);
+    log_.CloseLog();
+    if (state_.uiMode == UiMode::Normal) SetLastInstallLogPath(state_, machine_, services_.os, state_.LogPath);
+    services_.files.DeleteFileLong(UninstallerCopy(), true);
     return;
   }
   Line(L" - END Copying Files");
@@ -269,7 +275,7 @@ void InstallSequence::CopyFiles() {
 
 void InstallSequence::EndInstall() {
   if (IsUpgradeInstall()) PostcopyUpgrade(state_);
-  UninstallInfo uninstallInfo(state_, machine_.startup, [this](const std::wstring& text) { Line(text); });
+  UninstallInfo uninstallInfo(state_, machine_, services_, notices_);
   uninstallInfo.ChooseUninstallFileName();
   if (IsPatchInstall()) {
     AddPatchAutoUninstall(state_);
@@ -292,9 +298,9 @@ void InstallSequence::EndInstall() {
   if (IsPatchInstall() || !state_.SETINSTALLEDPATCH.empty()) RecordPatch(state_);
   FinalizeRestorePoint();
   Line(L" - END Program Installation");
-  machine_.log.WriteLogLine(L"");
-  machine_.log.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
-  if (state_.FORCESHELLUPDATE) machine_.startup.machine.system.NotifyAssociationsChanged();
+  log_.WriteLogLine(L"");
+  log_.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
+  if (state_.FORCESHELLUPDATE) machine_.system.NotifyAssociationsChanged();
   Advance();
 }
 
@@ -316,7 +322,7 @@ InstallRecords InstallSequence::Records() const {
 
 void InstallSequence::RemoveRunFolder() {
   if (runFolder_.empty()) return;
-  UnicodeFile& files = machine_.startup.files;
+  UnicodeFile& files = services_.files;
   const std::wstring copy = UninstallerCopy();
   files.SetAttributes(copy, 0);
   files.DeleteFileLong(copy, true);
@@ -326,22 +332,18 @@ void InstallSequence::RemoveRunFolder() {
 void InstallSequence::Rollback() {
   static const std::vector<std::wstring> kNone;
   if (!backups_) return;
-  StartupMachine& m = machine_.startup;
-  RollbackMachine rollback{m.files, m.os, machine_.redirection, m.notices, machine_.components,
-                           [this](const std::wstring& text) { Line(text); },
-                           [this] { inUse_->RevertForRollback(); },
-                           nullptr,   // an interrupted upgrade store: upgrades come with their module
-                           nullptr};
+  RollbackSteps steps;
+  steps.components = components_;
+  steps.undoInUseFiles = [this] { inUse_->RevertForRollback(); };
   // Only a restore point that was made has a sequence number to remove it by.
-  if (restorePointCreated_)
-    rollback.removeRestorePoint = [this] { machine_.startup.machine.system.RemoveRestorePoint(restoreSequence_); };
+  if (restorePointCreated_) steps.removeRestorePoint = [this] { machine_.system.RemoveRestorePoint(restoreSequence_); };
   const FilePhaseResult* done = FileResult();
   RollbackRecord record{done ? done->InstalledFileList : kNone, done ? done->CreatedFolderList : kNone, *backups_,
                         !state_.InstallFolderCreatedLevels.empty(), L""};
-  RollbackInstall(state_, record, rollback);
+  RollbackInstall(state_, record, services_, notices_, steps);
   RemoveRunFolder();
   // The levels above the program folder that Setup made for it go too, when empty.
-  for (const std::wstring& level : state_.InstallFolderCreatedLevels) m.files.RemoveFolderLong(level, true);
+  for (const std::wstring& level : state_.InstallFolderCreatedLevels) services_.files.RemoveFolderLong(level, true);
 }
 
 }  // namespace tovak

@@ -17,25 +17,21 @@
 #include "engine/install/in_use_files.h"
 #include "engine/install/install_files.h"
 #include "engine/install/install_log.h"
-#include "engine/setup/startup_machine.h"
+#include "platform/machine.h"
+#include "services/services.h"
 #include "engine/install/uninstall_records.h"
 
 namespace tovak {
-
-struct InstallMachine {
-  StartupMachine& startup;
-  InstallLog& log;
-  Win64Redirection& redirection;
-  ComponentServices* components = nullptr;  // none: components are the item's error
-  std::function<void()> advance;            // one step of the progress display
-};
 
 // The name of Setup's copy kept in the program folder.
 extern const wchar_t kSetupCopyName[];  // "tovakexec.dat"
 
 class InstallSequence {
  public:
-  InstallSequence(InstallerState& state, InstallMachine& machine);
+  // `components` none: components are the item's error; `advance` is one step
+  // of the progress display (may be empty).
+  InstallSequence(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                  InstallLog& log, ComponentServices* components, std::function<void()> advance);
   ~InstallSequence();
 
   // Every phase in order. Returns normally when the install is complete or
@@ -80,7 +76,12 @@ class InstallSequence {
   bool IsUpgradeInstall() const;
 
   InstallerState& state_;
-  InstallMachine& machine_;
+  platform::Machine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
+  InstallLog& log_;
+  ComponentServices* components_;
+  std::function<void()> advance_;
   std::unique_ptr<InstallBackups> backups_;
   std::unique_ptr<InUseMachine> inUseMachine_;
   std::unique_ptr<InUseFiles> inUse_;

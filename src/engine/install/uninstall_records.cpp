@@ -39,7 +39,9 @@ const wchar_t* TypeText(ProgramType type) {
 }
 
 // An address the list of installed programs shows as a link.
-bool IsWebAddress(const std::wstring& text) { return StartsWithNoCase(text, L"HTTP") || StartsWithNoCase(text, L"WWW"); }
+bool IsWebAddress(const std::wstring& text) {
+  return StartsWithNoCase(text, L"HTTP") || StartsWithNoCase(text, L"WWW");
+}
 
 // The path of an entry without its registration tags.
 std::wstring EntryPath(const std::wstring& entry) { return TrimBlanks(entry.substr(0, entry.find(L'<'))); }
@@ -52,10 +54,9 @@ bool IsKept(const InstallerState& s, const std::wstring& entry) {
 
 // Leaves out what the package keeps, with the warning in the log.
 void AddFileEntry(const InstallerState& s, const std::wstring& entry, std::vector<std::wstring>& out,
-                  const std::function<void(const std::wstring&)>& log) {
+                  RunLog& log) {
   if (IsKept(s, entry)) {
-    if (log)
-      log(L" - WARNING: The following file was specified by the creator of this installer to NOT be uninstalled "
+    log.Line(L" - WARNING: The following file was specified by the creator of this installer to NOT be uninstalled "
           L"and will not be added to be uninstalled: " + EntryPath(entry));
     return;
   }
@@ -107,7 +108,7 @@ void FillMiscellaneous(const InstallerState& s, const InstallRecords& r, Uninsta
 }
 
 void FillFiles(const InstallerState& s, const InstallRecords& r, UninstallDefinition& d,
-               const std::function<void(const std::wstring&)>& log) {
+               RunLog& log) {
   for (auto it = r.InstalledFileList.rbegin(); it != r.InstalledFileList.rend(); ++it)
     AddFileEntry(s, *it, d.FileEntries, log);
   if (!IsPatch(s) && s.UNINSTALLSUPPORT == 1) d.FileEntries.push_back(d.UninstallerFullPath);
@@ -130,7 +131,7 @@ std::wstring UninstallFilePath(const InstallerState& state) {
 }
 
 UninstallDefinition BuildUninstallDefinition(const InstallerState& s, const InstallRecords& r, bool is64BitWindows,
-                                             const std::function<void(const std::wstring&)>& log) {
+                                             RunLog& log) {
   UninstallDefinition d;
   if (s.UNINSTALLSUPPORT == 1) {
     d.UninstallerFileName = s.UninstallerName;
@@ -144,14 +145,14 @@ UninstallDefinition BuildUninstallDefinition(const InstallerState& s, const Inst
   return d;
 }
 
-UninstallInfo::UninstallInfo(InstallerState& state, StartupMachine& machine,
-                             std::function<void(const std::wstring&)> log)
-    : state_(state), machine_(machine), log_(std::move(log)) {}
+UninstallInfo::UninstallInfo(InstallerState& state, platform::Machine& machine, Services& services,
+                             SetupNotices& notices)
+    : state_(state), machine_(machine), services_(services), notices_(notices) {}
 
 void UninstallInfo::ChooseUninstallFileName() {
   Line(L" - BEGIN Getting the Uninstall File Path");
   state_.UninstallFileNumber = 0;
-  while (state_.UninstallFileNumber < kLastFileNumber && machine_.files.FileExists(UninstallFilePath(state_)))
+  while (state_.UninstallFileNumber < kLastFileNumber && services_.files.FileExists(UninstallFilePath(state_)))
     ++state_.UninstallFileNumber;
   Line(L" - END Getting the Uninstall File Path");
 }
@@ -163,11 +164,11 @@ void UninstallInfo::RegisterUninstallEntry() {
 }
 
 void UninstallInfo::WriteEntry() {
-  platform::Registry& registry = machine_.machine.registry;
+  platform::Registry& registry = machine_.registry;
   const std::wstring name = state_.NAME + state_.VERSION;
   RegistryKey key{PerMachine(state_) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser,
                   kInstalledProgramsKey + name, RegistryView::Default};
-  if (machine_.os.Is64BitWindows()) key.view = state_.INSTALLAS64BIT ? RegistryView::Bits64 : RegistryView::Bits32;
+  if (services_.os.Is64BitWindows()) key.view = state_.INSTALLAS64BIT ? RegistryView::Bits64 : RegistryView::Bits32;
   bool created = false;
   if (registry.CreateKey(key, created) != platform::kOk) return;
   // From here on the entry exists, however few of its values follow.
@@ -188,7 +189,7 @@ void UninstallInfo::WriteEntry() {
   if (IsWebAddress(help)) text(L"HelpLink", help);
   registry.SetValue(key, L"NoModify", DwordValue(1));
   registry.SetValue(key, L"NoRepair", DwordValue(1));
-  const double size = std::round(machine_.files.InstalledSizeKb());
+  const double size = std::round(services_.files.InstalledSizeKb());
   if (size > 0) registry.SetValue(key, L"EstimatedSize", DwordValue(static_cast<uint32_t>(size)));
   text(L"InstallLocation", folder + L"\\");
 }
@@ -197,7 +198,7 @@ void UninstallInfo::WriteUninstallDefinition(const InstallRecords& records) {
   if (state_.UNINSTALLSUPPORT != 1 && state_.NOWRITETOVAKFILES) return;
   Line(L" - BEGIN Writing Uninstall Info File");
   const UninstallDefinition definition =
-      BuildUninstallDefinition(state_, records, machine_.os.Is64BitWindows(), log_);
+      BuildUninstallDefinition(state_, records, services_.os.Is64BitWindows(), services_.log);
   const std::wstring path = UninstallFilePath(state_);
   try {
     WriteFile(path, UninstallDefinitionLines(definition));
@@ -206,7 +207,7 @@ void UninstallInfo::WriteUninstallDefinition(const InstallRecords& records) {
       for (const std::wstring& index : records.BackupIndexFiles) ProtectBackups(index);
     }
     // After the access list, which may reset the file's attributes.
-    machine_.files.SetAttributes(path, platform::kAttrHidden | platform::kAttrReadOnly);
+    services_.files.SetAttributes(path, platform::kAttrHidden | platform::kAttrReadOnly);
   } catch (const NumberedError& error) {
     ReportFailure(error);
   }
@@ -218,8 +219,8 @@ void UninstallInfo::WriteUninstallDefinition(const InstallRecords& records) {
 void UninstallInfo::WriteFile(const std::wstring& path, const std::vector<std::wstring>& lines) {
   std::wstring text;
   for (const std::wstring& line : lines) text += line + L"\r\n";
-  const int codePage = machine_.files.OwnFileCodePage(text);
-  WriteBesideAndSwapIn(machine_.files, machine_.machine.files, path, LinesWriter(machine_.files, lines, codePage),
+  const int codePage = services_.files.OwnFileCodePage(text);
+  WriteBesideAndSwapIn(services_.files, machine_.files, path, LinesWriter(services_.files, lines, codePage),
                        SwapLook());
 }
 
@@ -229,7 +230,7 @@ void UninstallInfo::ProtectBackups(const std::wstring& index) {
   Protect(index);
   std::vector<BackupIndexLine> lines;
   try {
-    lines = ReadBackupIndex(machine_.files, index);
+    lines = ReadBackupIndex(services_.files, index);
   } catch (const NumberedError& error) {
     Line(L" - WARNING: The backup index " + index + L" could not be read: " + error.description());
   }
@@ -240,7 +241,7 @@ void UninstallInfo::ProtectBackups(const std::wstring& index) {
 
 // Only Administrators and SYSTEM may change what the elevated uninstaller replays.
 void UninstallInfo::Protect(const std::wstring& path) {
-  if (machine_.machine.files.ProtectFile(AddLongPathPrefix(path, 260), platform::ProtectedAccess::AdminsSystemFullUsersRead) !=
+  if (machine_.files.ProtectFile(AddLongPathPrefix(path, 260), platform::ProtectedAccess::AdminsSystemFullUsersRead) !=
       platform::kOk)
     Line(L" - WARNING: The access list of " + path + L" could not be set");
 }
@@ -251,9 +252,9 @@ void UninstallInfo::ReportFailure(const NumberedError& error) {
   Line(L" - ERROR " + std::to_wstring(error.number()) + L": " + error.description());
   Line(L" - " + std::wstring(kUninstallFileError));
   if (state_.uiMode == UiMode::Silent)
-    WriteReturnError(machine_.files, state_.TempFolder, kUninstallFileError);
+    WriteReturnError(services_.files, state_.TempFolder, kUninstallFileError);
   else
-    machine_.notices.ShowNotice(kUninstallFileError);
+    notices_.ShowNotice(kUninstallFileError);
 }
 
 }  // namespace tovak

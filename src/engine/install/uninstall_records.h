@@ -18,7 +18,9 @@
 #include "core/installer_state.h"
 #include "core/numbered_error.h"
 #include "core/uninstall_definition.h"
-#include "engine/setup/startup_machine.h"
+#include "engine/setup/setup_exit.h"
+#include "platform/machine.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -39,12 +41,11 @@ std::wstring UninstallFilePath(const InstallerState& state);
 
 // The record the file carries for this install.
 UninstallDefinition BuildUninstallDefinition(const InstallerState& state, const InstallRecords& records,
-                                             bool is64BitWindows, const std::function<void(const std::wstring&)>& log);
+                                             bool is64BitWindows, RunLog& log);
 
 class UninstallInfo {
  public:
-  // `log` takes one line of the installation log: the text after date and time.
-  UninstallInfo(InstallerState& state, StartupMachine& machine, std::function<void(const std::wstring&)> log);
+  UninstallInfo(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices);
 
   // The file's name: the first of "Tovakun.dat", "Tovakun1.dat" ...
   // "Tovakun999.dat" that is free (the last one when none is); sets
@@ -61,7 +62,7 @@ class UninstallInfo {
   void WriteUninstallDefinition(const InstallRecords& records);
 
  private:
-  void Line(const std::wstring& text) { if (log_) log_(text); }
+  void Line(const std::wstring& text) { services_.log.Line(text); }
   void WriteEntry();
   void WriteFile(const std::wstring& path, const std::vector<std::wstring>& lines);
   void ReportFailure(const NumberedError& error);
@@ -69,8 +70,9 @@ class UninstallInfo {
   void ProtectBackups(const std::wstring& index);
 
   InstallerState& state_;
-  StartupMachine& machine_;
-  std::function<void(const std::wstring&)> log_;
+  platform::Machine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
 };
 
 }  // namespace tovak

@@ -21,14 +21,14 @@ constexpr int kDefaultDisclaimer = 29;
   throw fatal;
 }
 
-std::vector<platform::RegistryKey> UninstallKeys(const InstallerState& state, StartupMachine& machine) {
+std::vector<platform::RegistryKey> UninstallKeys(const InstallerState& state, Services& services) {
   using platform::RegistryRoot;
   using platform::RegistryView;
   const std::wstring path = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\" + state.NAME + state.VERSION;
   std::vector<RegistryRoot> roots{RegistryRoot::CurrentUser};
   if (state.installScope == InstallScope::PerMachine) roots.insert(roots.begin(), RegistryRoot::LocalMachine);
   std::vector<RegistryView> views{RegistryView::Bits32};
-  if (machine.os.Is64BitWindows()) views.push_back(RegistryView::Bits64);
+  if (services.os.Is64BitWindows()) views.push_back(RegistryView::Bits64);
   std::vector<platform::RegistryKey> keys;
   for (RegistryRoot root : roots)
     for (RegistryView view : views) keys.push_back({root, path, view});
@@ -37,27 +37,27 @@ std::vector<platform::RegistryKey> UninstallKeys(const InstallerState& state, St
 
 }  // namespace
 
-void CheckAlreadyInstalled(InstallerState& state, StartupMachine& machine) {
-  std::vector<platform::RegistryKey> keys = UninstallKeys(state, machine);
+void CheckAlreadyInstalled(InstallerState& state, platform::Machine& machine, Services& services) {
+  std::vector<platform::RegistryKey> keys = UninstallKeys(state, services);
   if (HasSwitch(state.SwitchText, L"/CLEAR")) {
-    for (const platform::RegistryKey& key : keys) machine.machine.registry.DeleteKey(key);
+    for (const platform::RegistryKey& key : keys) machine.registry.DeleteKey(key);
   }
   for (const platform::RegistryKey& key : keys) {
-    if (machine.machine.registry.OpenKey(key) != platform::kOk) continue;
+    if (machine.registry.OpenKey(key) != platform::kOk) continue;
     Fail(L"This program appears to already have been installed on your computer.  You must first uninstall the "
          L"program before you can re-install it.",
          L"This appears to already have been installed on your computer.", exit_code::kAlreadyInstalled);
   }
 }
 
-void CheckDisclaimerFile(InstallerState& state, StartupMachine& machine) {
+void CheckDisclaimerFile(InstallerState& state, Services& services) {
   const int language = state.Language / 100;
   std::wstring name = language > 0 && language < kDefaultDisclaimer ? state.DisclaimerFiles[language] : L"";
   if (name.empty()) name = state.DisclaimerFiles[kDefaultDisclaimer];
   if (name.empty()) return;
   const std::wstring folder = StripTrailingBackslash(state.SourceFolder);
   const std::wstring path = name[0] == L'\\' ? folder + name : folder + L"\\" + name;
-  if (machine.files.FileExists(path)) return;
+  if (services.files.FileExists(path)) return;
   Fail(L"The license/disclaimer file specified for this language cannot be found. You cannot install this program.",
        L"", exit_code::kLicenceMissing);
 }
@@ -70,14 +70,14 @@ std::wstring CompleteInstallFolder(const InstallerState& state, const std::wstri
   return folder;
 }
 
-void CheckDiskSpace(InstallerState& state, StartupMachine& machine) {
+void CheckDiskSpace(InstallerState& state, platform::Machine& machine, Services& services) {
   if (state.HD.empty() || state.InstallFolder.empty()) return;
   uint64_t total = 0, free = 0;
   const std::wstring drive = state.InstallFolder.substr(0, 1) + L":\\";
   Amount measured;
-  if (machine.files.DiskSpace(drive, total, free)) measured = AmountOf(free);
+  if (services.files.DiskSpace(drive, total, free)) measured = AmountOf(free);
   if (AmountTest(measured, state.HD, AmountKind::DiskSpace) != 0) return;
-  const std::wstring freeText = AmountText(measured, machine.machine.system.DecimalSeparator());
+  const std::wstring freeText = AmountText(measured, machine.system.DecimalSeparator());
   const std::wstring text =
       state.Language == kLanguageEnglish || state.Language == 0
           ? L"Error: The drive you selected does not have enough disk space to install this program. This program "
@@ -90,8 +90,8 @@ void CheckDiskSpace(InstallerState& state, StartupMachine& machine) {
        exit_code::kDiskSpace);
 }
 
-void MakeInstallFolder(InstallerState& state, StartupMachine& machine) {
-  UnicodeFile& files = machine.files;
+void MakeInstallFolder(InstallerState& state, Services& services) {
+  UnicodeFile& files = services.files;
   const std::wstring& folder = state.InstallFolder;
   if (files.FolderExists(folder)) return;
   std::vector<std::wstring> missing;

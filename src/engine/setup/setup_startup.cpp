@@ -14,7 +14,15 @@
 #include "engine/install/install_log.h"
 #include "engine/run_folder.h"
 #include "engine/own_resources.h"
-#include "engine/setup/startup_hooks.h"
+#include "engine/definition/folder_macros.h"
+#include "engine/definition/item_reader.h"
+#include "engine/definition/macros.h"
+#include "engine/install/links.h"
+#include "engine/install/prerequisites.h"
+#include "engine/install/upgrade.h"
+#include "engine/setup/interactive_user.h"
+#include "engine/setup/setup_windows.h"
+#include "engine/setup/unattended_install.h"
 #include "services/elevation_state.h"
 
 namespace tovak {
@@ -56,8 +64,14 @@ std::wstring SetupVersionText(const SetupIdentity& identity) {
   return std::to_wstring(identity.major) + L"." + std::to_wstring(identity.minor);
 }
 
-SetupStartup::SetupStartup(InstallerState& state, StartupMachine& machine, SetupIdentity identity)
-    : state_(state), machine_(machine), identity_(std::move(identity)) {}
+SetupStartup::SetupStartup(InstallerState& state, platform::Machine& machine, Services& services,
+                           SetupNotices& notices, InstallLog& log, SetupIdentity identity)
+    : state_(state),
+      machine_(machine),
+      services_(services),
+      notices_(notices),
+      log_(log),
+      identity_(std::move(identity)) {}
 
 bool SetupStartup::Switch(const wchar_t* name) const { return ContainsNoCase(state_.SwitchText, name); }
 
@@ -72,7 +86,7 @@ void SetupStartup::Fatal(const std::wstring& text, const std::wstring& shortText
 void SetupStartup::ShowWarnings(const std::vector<std::wstring>& warnings) {
   // In Silent mode no window may wait for a click; there is no log yet to take them.
   if (state_.uiMode == UiMode::Silent) return;
-  for (const std::wstring& warning : warnings) machine_.notices.ShowNotice(warning);
+  for (const std::wstring& warning : warnings) notices_.ShowNotice(warning);
 }
 
 // ---- the load of the splash ----
@@ -82,21 +96,21 @@ SplashPlan SetupStartup::Load() {
   state_.ApplicationTitle = ApplicationTitle(identity_.fileDescription);
   ReadCommandLine();
   if (WantsHelp(state_.SwitchText)) {
-    machine_.notices.ShowInformationBox(CommandLineHelpText(), kCommandLineHelpCaption);
+    notices_.ShowInformationBox(CommandLineHelpText(), kCommandLineHelpCaption);
     throw SetupEnded();
   }
   using platform::RegistryKey, platform::RegistryRoot;
-  state_.BuilderPresent = machine_.machine.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
-  SetLastInstallLogPath(state_, machine_, L"");
-  state_.Language = SelectLanguage(0, L"", machine_.machine.system.SystemLanguageId(), 0);
+  state_.BuilderPresent = machine_.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
+  SetLastInstallLogPath(state_, machine_, services_.os, L"");
+  state_.Language = SelectLanguage(0, L"", machine_.system.SystemLanguageId(), 0);
   LoadDefinition();
-  std::wstring temp = machine_.machine.system.TempFolder();
+  std::wstring temp = machine_.system.TempFolder();
   state_.RunningFromTemp = !state_.DefinitionPathGiven && !temp.empty() &&
                            FindNoCase(state_.SourceFolder, temp) != std::wstring::npos;
   if (!TrimBlanks(state_.MSGONSTARTUP).empty() && state_.uiMode == UiMode::Normal)
-    machine_.notices.ShowNotice(state_.MSGONSTARTUP);
+    notices_.ShowNotice(state_.MSGONSTARTUP);
   RecoverFailedUpgrade();
-  state_.CdFlag = machine_.files.FileExists(state_.SourceFolder + L"\\cdflag.dat");
+  state_.CdFlag = services_.files.FileExists(state_.SourceFolder + L"\\cdflag.dat");
   PrepareAnimation();
   if (state_.AUDIOPLAY && state_.uiMode == UiMode::Normal) {
     if (state_.SHOWWELCOME) StartAudio(state_);
@@ -111,9 +125,9 @@ SplashPlan SetupStartup::Load() {
 }
 
 void SetupStartup::CheckOldWindows() {
-  if (machine_.os.Version().major >= 5) return;
+  if (services_.os.Version().major >= 5) return;
   FatalCondition fatal;
-  fatal.text = L"This installer is not able to run on " + machine_.os.Name() +
+  fatal.text = L"This installer is not able to run on " + services_.os.Name() +
                L". Please run this installer on a newer version of Windows.";
   fatal.messageBox = true;
   fatal.exitCode = exit_code::kSuccess;
@@ -123,23 +137,23 @@ void SetupStartup::CheckOldWindows() {
 void SetupStartup::ReadCommandLine() {
   state_.SetupFolder = identity_.folder;
   state_.SetupBaseName = identity_.baseName;
-  SetupCommandLine commandLine = ParseCommandLine(machine_.machine.system.CommandLine(), identity_.folder, identity_.baseName);
+  SetupCommandLine commandLine = ParseCommandLine(machine_.system.CommandLine(), identity_.folder, identity_.baseName);
   state_.SourceFolder = StripTrailingBackslash(commandLine.sourceFolder);
   state_.SwitchText = commandLine.switchText;
   state_.DefinitionPathGiven = commandLine.definitionPathGiven;
   state_.DiagMode = IsDiagMode(state_.SwitchText);
   state_.uiMode = UiModeFromSwitches(state_.SwitchText);
-  if (state_.DefinitionPathGiven) machine_.machine.system.SetCurrentDirectory(state_.SourceFolder);
+  if (state_.DefinitionPathGiven) machine_.system.SetCurrentDirectory(state_.SourceFolder);
 }
 
 void SetupStartup::LoadDefinition() {
-  OSInfoReboot& os = machine_.os;
+  OSInfoReboot& os = services_.os;
   auto windowsMatches = [&os](const std::wstring& list) {
     return MatchWindowsList(list, os.Version(), os.Is64BitWindows());
   };
   try {
     DefinitionLoadInput input{state_.SourceFolder, state_.SwitchText, state_.BuilderPresent, windowsMatches};
-    definition_ = LoadDefinitionFile(machine_.files, machine_.machine.system, input);
+    definition_ = LoadDefinitionFile(services_.files, machine_.system, input);
     state_.DefinitionFromResource = definition_.fromResource;
     FindSections(state_, definition_.lines);
     SettingsContext context{windowsMatches, os.Version().major, os.Version().minor, nullptr};
@@ -147,20 +161,20 @@ void SetupStartup::LoadDefinition() {
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
-  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.machine.system.SystemLanguageId(),
+  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.system.SystemLanguageId(),
                                    state_.Language);
-  ResolveSystemFolders(state_, machine_);
+  ResolveSystemFolders(state_, machine_, services_);
 }
 
 // The restore puts files back to the paths the store lists, with Setup's
 // rights: an elevated Setup takes no store that others could have written
 // (an upgrade's store, made by an elevated Setup, is protected).
 void SetupStartup::RecoverFailedUpgrade() {
-  const std::wstring folder = machine_.machine.system.TempFolder() + L"\\TovakUpgradeTemp";
-  if (!machine_.files.FolderExists(folder)) return;
-  if (RunsElevated(machine_.machine.system, machine_.os.IsNt()) &&
-      (!machine_.machine.files.IsProtectedFolder(folder) ||
-       !machine_.machine.files.IsProtectedFile(folder + L"\\upgfilelist.dat"))) {
+  const std::wstring folder = machine_.system.TempFolder() + L"\\TovakUpgradeTemp";
+  if (!services_.files.FolderExists(folder)) return;
+  if (RunsElevated(machine_.system, services_.os.IsNt()) &&
+      (!machine_.files.IsProtectedFolder(folder) ||
+       !machine_.files.IsProtectedFile(folder + L"\\upgfilelist.dat"))) {
     state_.StartupNotes.push_back(L"Note: Ignored the upgrade data left at " + folder +
                                   L" because users who are not administrators can change it.");
     return;
@@ -169,7 +183,7 @@ void SetupStartup::RecoverFailedUpgrade() {
   try {
     int codePage = kCpDefault;
     bool bom = false;
-    std::wstring text = machine_.files.GetContents(folder + L"\\upgfilelist.dat", codePage, kCpDefault, bom);
+    std::wstring text = services_.files.GetContents(folder + L"\\upgfilelist.dat", codePage, kCpDefault, bom);
     firstLine = text.substr(0, text.find_first_of(L"\r\n"));
   } catch (const NumberedError&) {
     return;
@@ -177,14 +191,14 @@ void SetupStartup::RecoverFailedUpgrade() {
   if (TrimBlanks(firstLine) != state_.NAME + state_.VERSION) return;
   bool silent = state_.uiMode == UiMode::Silent;
   if (!silent) {
-    machine_.notices.ShowNotice(
+    notices_.ShowNotice(
         L"Important: A previous upgrade installation failed but left behind some important data in an intermediate "
         L"state.  When you click OK, Setup is going to try to restore that data to its original location. This may "
         L"take anywhere from a few seconds to several minutes - please be patient!");
   }
-  if (RestoreFailedUpgrade(state_, machine_, folder)) {
+  if (RestoreFailedUpgrade(state_, machine_, services_, folder)) {
     if (!silent)
-      machine_.notices.ShowNotice(
+      notices_.ShowNotice(
           L"The attempted upgrade reversal has completed successfully. When you click OK, Setup will continue.");
     return;
   }
@@ -213,18 +227,18 @@ void SetupStartup::PrepareAnimation() {
     state_.AnimationOff = true;
     return;
   }
-  UnicodeFile& files = machine_.files;
-  const std::wstring temp = machine_.machine.system.TempFolder();
+  UnicodeFile& files = services_.files;
+  const std::wstring temp = machine_.system.TempFolder();
   const std::wstring besideSetup = state_.SourceFolder + L"\\TovakAnimSupport.exe";
   bool trustBeside = !state_.DefinitionFromResource || state_.BuilderPresent;
   bool failed = false;
   if (trustBeside && files.FileExists(besideSetup)) {
-    machine_.machine.system.StartProgram(besideSetup, L"", true);
+    machine_.system.StartProgram(besideSetup, L"", true);
   } else {
     const std::wstring copy = temp + L"\\TovakAnimSupport.exe";
     files.DeleteFileLong(copy, true);
-    failed = !WriteOwnResource(files, machine_.machine.system, kAnimationHelperResourceId, copy);
-    if (!failed) machine_.machine.system.StartProgram(copy, L"", true);
+    failed = !WriteOwnResource(files, machine_.system, kAnimationHelperResourceId, copy);
+    if (!failed) machine_.system.StartProgram(copy, L"", true);
   }
   bool ready = files.FileExists(state_.SystemFolder + L"\\Gif89.dll") &&
                files.FileExists(temp + L"\\TOVAKTEMP.GIF");
@@ -236,12 +250,12 @@ void SetupStartup::PrepareAnimation() {
 void SetupStartup::RunInitialLoad() {
   state_.SetupVersion = SetupVersionText(identity_);
   state_.SourceFolder = StripTrailingBackslash(state_.SourceFolder);
-  if (!state_.OSDIAG.empty()) machine_.os.Detect();
+  if (!state_.OSDIAG.empty()) services_.os.Detect();
   CheckWindowsVersion();
   allowNonAdminFromFile_ = state_.ALLOWNONADMIN;
   DecideAdministrator();
   DecideElevation();
-  if (state_.ALLOWNONADMIN == 1 && machine_.os.Version().major >= 6 && state_.IsAdmin && state_.TREATADMINASNONADMIN &&
+  if (state_.ALLOWNONADMIN == 1 && services_.os.Version().major >= 6 && state_.IsAdmin && state_.TREATADMINASNONADMIN &&
       (state_.ElevationState == 3 || state_.ElevationState == 5 || state_.ElevationState == 6)) {
     state_.AdminTreatedAsNonAdmin = true;
     state_.IsAdmin = false;
@@ -255,14 +269,14 @@ void SetupStartup::RunInitialLoad() {
     else if (state_.ALLOWNONADMIN == 1) state_.UsedInstallMode = state_.AdminTreatedAsNonAdmin ? 102 : 101;
   }
   if (state_.IsAdmin) state_.installScope = InstallScope::PerMachine;
-  ResolveSystemFolders(state_, machine_);
-  if (!Switch(L"/BYPASSCHECKS")) CheckMachineRequirements(state_, machine_);
-  ResolveProgramFilesFolders(state_, machine_);
-  ExpandDefinitionMacros(state_, machine_, definition_, 0);
-  if (state_.ImpersonateUser) ExpandDefinitionMacros(state_, machine_, definition_, 1);
+  ResolveSystemFolders(state_, machine_, services_);
+  if (!Switch(L"/BYPASSCHECKS")) CheckMachineRequirements(state_, machine_, services_);
+  ResolveProgramFilesFolders(state_, machine_, services_);
+  ExpandMacros(state_, machine_, services_, definition_, 0);
+  if (state_.ImpersonateUser) ExpandMacros(state_, machine_, services_, definition_, 1);
   if (IsUpgradeKind(state_.TYPE)) {
     if (state_.ALLOWNONADMIN == 1 && !state_.IsAdmin) state_.installScope = InstallScope::PerUser;
-    state_.OlderVersionFound = FindOlderVersion(state_, machine_, false);
+    state_.OlderVersionFound = FindOlderVersion(state_, machine_, services_, false);
     if (state_.TYPE == ProgramType::ApplicationWithUpgradeSupport && !state_.OlderVersionFound)
       state_.UpgradeNotFound = true;
   }
@@ -272,19 +286,18 @@ void SetupStartup::RunInitialLoad() {
   state_.ADMINBYNONADMIN = savedAdminBy;
   if (!Switch(L"/BYPASSCHECKS")) {
     {
-      Win64Redirection redirection(machine_.machine.system);
       std::optional<RedirectionOff> span;
-      if (state_.INSTALLAS64BIT && machine_.os.Is64BitWindows()) span.emplace(redirection);
-      TestCustomPrerequisites(state_, machine_);
+      if (state_.INSTALLAS64BIT && services_.os.Is64BitWindows()) span.emplace(services_.redirection);
+      TestCustomPrerequisites(state_, machine_, services_);
     }
-    if (!state_.DiagMode) RunPreInstallPrerequisites(state_, machine_);
+    if (!state_.DiagMode) RunPreInstallPrerequisites(state_, machine_, services_);
   }
   if (state_.AudioState == 2) StartAudio(state_);
   DecideBaseFolder();
 }
 
 void SetupStartup::CheckWindowsVersion() {
-  const WindowsVersion& windows = machine_.os.Version();
+  const WindowsVersion& windows = services_.os.Version();
   const std::wstring notCompatible = LanguageText(state_.Language, 53);
   if (windows.major <= 4) Fatal(notCompatible, kWindowsUnsupportedShort, exit_code::kWindowsUnsupported);
   bool newerThanKnown = windows.major > 10 || (windows.major == 10 && windows.minor > 9);
@@ -299,8 +312,8 @@ void SetupStartup::CheckWindowsVersion() {
     throw fatal;
   }
   if (state_.INSTALLAS64BIT && !ContainsNoCase(state_.NOINSTALLOS, L"ALL32BIT")) state_.NOINSTALLOS += L",ALL32BIT";
-  if (state_.INSTALLAS64BIT && machine_.os.Is64BitWindows()) {
-    Win64Redirection redirection(machine_.machine.system);
+  if (state_.INSTALLAS64BIT && services_.os.Is64BitWindows()) {
+    Win64Redirection& redirection = services_.redirection;
     if (!redirection.Disable() || !redirection.Revert()) {
       Fatal(L"Error: 64-Bit file redirection not working correctly. You cannot install this program.",
             L"64-Bit file redirection is not working correctly.", exit_code::kRedirection);
@@ -315,9 +328,9 @@ void SetupStartup::CheckWindowsVersion() {
   }
   if (Switch(L"/BYPASSCHECKS") || state_.NOINSTALLOS.empty()) return;
   std::wstring architecture, architecture6432;
-  machine_.machine.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITECTURE", architecture);
-  machine_.machine.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITEW6432", architecture6432);
-  bool excluded = MatchWindowsList(ExtendNoInstallList(state_.NOINSTALLOS), windows, machine_.os.Is64BitWindows()) ||
+  machine_.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITECTURE", architecture);
+  machine_.system.GetEnvironmentVariable(L"PROCESSOR_ARCHITEW6432", architecture6432);
+  bool excluded = MatchWindowsList(ExtendNoInstallList(state_.NOINSTALLOS), windows, services_.os.Is64BitWindows()) ||
                   ToUpper(architecture) == L"IA64" || ToUpper(architecture6432) == L"IA64";
   if (excluded) Fatal(notCompatible, kWindowsUnsupportedShort, exit_code::kWindowsUnsupported);
 }
@@ -335,11 +348,11 @@ void SetupStartup::DecideAdministrator() {
             L"", exit_code::kDefinitionError);
     return;
   }
-  const WindowsVersion& windows = machine_.os.Version();
+  const WindowsVersion& windows = services_.os.Version();
   state_.LoggedOnUserKind = 2;
-  if (machine_.os.IsNt()) state_.IsAdmin = machine_.machine.system.IsAdministratorsMember();
+  if (services_.os.IsNt()) state_.IsAdmin = machine_.system.IsAdministratorsMember();
   if (windows.major >= 5) {
-    InteractiveUser user = LookUpInteractiveUser(state_, machine_);
+    InteractiveUser user = LookUpInteractiveUser(state_, machine_, services_);
     if (user.found && !user.name.empty()) {
       state_.LoggedOnUser = user.name;
       state_.LoggedOnUserKind = user.kind;
@@ -347,7 +360,7 @@ void SetupStartup::DecideAdministrator() {
       state_.LoggedOnUserKind = (windows.major == 5 && windows.minor == 0 && state_.IsAdmin) ? 0 : 2;
     }
   }
-  state_.ProcessUser = ProcessUserName(machine_);
+  state_.ProcessUser = ProcessUserName(machine_, services_);
   adminForUser_ = state_.IsAdmin && state_.LoggedOnUserKind == 0 &&
                   ToUpper(state_.ProcessUser) != ToUpper(state_.LoggedOnUser);
   if (state_.ALLOWNONADMIN == 1 && adminForUser_) state_.ALLOWNONADMIN = 0;
@@ -382,12 +395,12 @@ void SetupStartup::DecideAdministrator() {
 }
 
 void SetupStartup::DecideElevation() {
-  state_.ElevationState = UacState(machine_.os.Version(), machine_.machine.registry, machine_.machine.system, machine_.files,
-                                   machine_.machine.system.SpecialFolder(kCsidlProgramFiles));
+  state_.ElevationState = UacState(services_.os.Version(), machine_.registry, machine_.system, services_.files,
+                                   machine_.system.SpecialFolder(kCsidlProgramFiles));
 }
 
 void SetupStartup::ReadFullSettings() {
-  OSInfoReboot& os = machine_.os;
+  OSInfoReboot& os = services_.os;
   auto windowsMatches = [&os](const std::wstring& list) {
     return MatchWindowsList(list, os.Version(), os.Is64BitWindows());
   };
@@ -397,11 +410,11 @@ void SetupStartup::ReadFullSettings() {
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
-  ReadDefinitionItems(state_, machine_, definition_);
+  ReadSetupItems(state_, services_.files, notices_, definition_);
 }
 
 void SetupStartup::DecideBaseFolder() {
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = services_.files;
   const std::wstring initial = StripTrailingBackslash(TrimBlanks(state_.INITIALBASEPATH));
   std::wstring base;
   if (!(state_.ALLOWNONADMIN == 1 && !state_.IsAdmin)) {
@@ -425,17 +438,17 @@ void SetupStartup::DecideBaseFolder() {
 // The per-user install check; the base folder it found, or empty when the
 // package cannot be installed without administrator rights.
 std::wstring SetupStartup::PerUserBaseFolder() {
-  UnicodeFile& files = machine_.files;
+  UnicodeFile& files = services_.files;
   std::wstring base = state_.ProgramFilesFolder;
-  if (base.empty() || !files.TestFolderWritable(base, 3)) base = machine_.machine.system.SpecialFolder(kCsidlLocalAppData);
+  if (base.empty() || !files.TestFolderWritable(base, 3)) base = machine_.system.SpecialFolder(kCsidlLocalAppData);
   if (base.empty()) return std::wstring();
   if (IsUpgradeKind(state_.TYPE) && !state_.OlderVersionFound &&
-      FindOlderVersion(state_, machine_, true)) {
+      FindOlderVersion(state_, machine_, services_, true)) {
     // The upgrade module decides from the found version's uninstall file
     // whether a per-user install may replace it.
     return std::wstring();
   }
-  if (!ItemsWritableForUser(state_, machine_)) return std::wstring();
+  if (!ItemsAllowPerUserInstall(state_, services_.files)) return std::wstring();
   MoveShortcutsToCurrentUser(state_);
   return base;
 }
@@ -456,7 +469,7 @@ void SetupStartup::DecideShortcutScope() {
 void SetupStartup::DecideInstallFolder(const std::wstring& base) {
   std::wstring folder = !base.empty() ? base : !state_.SourceFolder.empty() ? state_.SourceFolder : L"C:\\Program Files";
   state_.DefaultBaseFolder = StripTrailingBackslash(folder);
-  if (!machine_.files.TestFolderWritable(state_.DefaultBaseFolder, 3)) {
+  if (!services_.files.TestFolderWritable(state_.DefaultBaseFolder, 3)) {
     Fatal(L"Error: Insufficient user rights.  This program can only be installed through an Administrator account.",
           L"Insufficient user rights. This program can only be installed through an Administrator account.",
           exit_code::kAdminRequired);
@@ -475,7 +488,7 @@ void SetupStartup::DecideInstallFolder(const std::wstring& base) {
 void SetupStartup::LaunchInstaller() {
   bool unattended = state_.uiMode != UiMode::Normal;
   if (state_.TYPE == ProgramType::Patch) {
-    ShowPatchWindow(state_, machine_, unattended);
+    ShowPatchWindow(state_, machine_, services_, notices_, unattended);
     return;
   }
   if (state_.TYPE == ProgramType::ApplicationWithUpgradeSupport) {
@@ -491,19 +504,19 @@ void SetupStartup::LaunchInstaller() {
     state_.TYPE = ProgramType::Patch;
   }
   if (state_.DiagMode) {
-    std::wstring log = WriteDiagnosticLog(state_, machine_);
+    std::wstring log = log_.WriteDiagnosticLog();
     std::wstring notepad = state_.SystemFolder + L"\\notepad.exe";
-    if (!log.empty() && machine_.files.FileExists(notepad))
-      machine_.machine.system.StartProgram(notepad, L"\"" + log + L"\"", false);
+    if (!log.empty() && services_.files.FileExists(notepad))
+      machine_.system.StartProgram(notepad, L"\"" + log + L"\"", false);
     throw SetupEnded();
   }
   if (unattended) {
-    RunUnattendedInstall(state_, machine_);
+    RunUnattended(state_, machine_, services_, notices_, log_);
     return;
   }
   const std::wstring& gui = state_.GUITYPE;
-  if (gui == L"WIZARD1" || gui == L"WIZARD2" || gui == L"WIZARD3") ShowWizard(state_, machine_);
-  else if (gui == L"CLASSIC") ShowClassicWindow(state_, machine_);
+  if (gui == L"WIZARD1" || gui == L"WIZARD2" || gui == L"WIZARD3") ShowWizard(state_, machine_, services_, notices_);
+  else if (gui == L"CLASSIC") ShowClassicWindow(state_, machine_, services_, notices_);
 }
 
 }  // namespace tovak

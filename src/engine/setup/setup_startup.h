@@ -11,7 +11,10 @@
 
 #include "core/definition_file.h"
 #include "core/installer_state.h"
-#include "engine/setup/startup_machine.h"
+#include "engine/install/install_log.h"
+#include "engine/setup/setup_exit.h"
+#include "platform/machine.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -41,7 +44,8 @@ std::wstring SetupVersionText(const SetupIdentity& identity);
 
 class SetupStartup {
  public:
-  SetupStartup(InstallerState& state, StartupMachine& machine, SetupIdentity identity);
+  SetupStartup(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+               InstallLog& log, SetupIdentity identity);
 
   SplashPlan Load();
   void RunInitialLoad();
@@ -66,7 +70,10 @@ class SetupStartup {
   [[noreturn]] void Fatal(const std::wstring& text, const std::wstring& shortText, int exitCode);
 
   InstallerState& state_;
-  StartupMachine& machine_;
+  platform::Machine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
+  InstallLog& log_;
   SetupIdentity identity_;
   DefinitionLines definition_;
   bool adminForUser_ = false;  // an administrator installs for a standard user

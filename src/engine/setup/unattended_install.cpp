@@ -12,18 +12,18 @@ namespace {
 
 // The end of an install that went through: the log kept or removed, and a
 // restart when one is due (or exit code 3010 when the command line forbids it).
-void FinishInstall(InstallerState& state, StartupMachine& machine, InstallLog& log) {
+void FinishInstall(InstallerState& state, Services& services, InstallLog& log) {
   log.FinishLog();
   if (state.REBOOT != 1) return;  // no restart due: nothing more to do
   if (HasSwitch(state.SwitchText, L"/IU") || HasSwitch(state.SwitchText, L"/NORESTART")) {
     state.ExitCode = exit_code::kRestartNeeded;
     return;
   }
-  if (!machine.os.Restart().accepted) state.ExitCode = exit_code::kRestartNeeded;
+  if (!services.os.Restart().accepted) state.ExitCode = exit_code::kRestartNeeded;
 }
 
 // The install folder and the checks that need it, before anything changes.
-void PrepareInstallFolder(InstallerState& state, StartupMachine& machine) {
+void PrepareInstallFolder(InstallerState& state, platform::Machine& machine, Services& services) {
   state.InstallFolder = CompleteInstallFolder(state, state.DefaultInstallFolder);
   if (state.InstallFolder.empty()) {
     FatalCondition fatal;
@@ -31,8 +31,8 @@ void PrepareInstallFolder(InstallerState& state, StartupMachine& machine) {
     fatal.exitCode = exit_code::kCritical;
     throw fatal;
   }
-  CheckDiskSpace(state, machine);
-  MakeInstallFolder(state, machine);
+  CheckDiskSpace(state, machine, services);
+  MakeInstallFolder(state, services);
   CheckUpgradeFolder(state);
 }
 
@@ -58,7 +58,8 @@ class InstallMessage {
 
 // The failure of a started install: the critical error in the log, the
 // install rolled back, the notice (or the return-error text), exit code 28.
-void FailInstall(InstallerState& state, StartupMachine& machine, InstallLog& log, InstallSequence& sequence,
+void FailInstall(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                 InstallLog& log, InstallSequence& sequence,
                  int32_t number, const std::wstring& description) {
   if (log.IsOpen()) {
     log.WriteCriticalError(number, description);
@@ -69,28 +70,26 @@ void FailInstall(InstallerState& state, StartupMachine& machine, InstallLog& log
   fatal.text = LanguageText(state.Language, 37);
   fatal.shortText = L"An error occurred while trying to install.";
   fatal.exitCode = exit_code::kCritical;
-  ReportFatal(state, fatal, machine.notices, machine.files, machine.machine.system.TempFolder());
+  ReportFatal(state, fatal, notices, services.files, machine.system.TempFolder());
 }
 
 }  // namespace
 
-void RunUnattended(InstallerState& state, StartupMachine& machine) {
-  CheckAlreadyInstalled(state, machine);
-  CheckDisclaimerFile(state, machine);
-  PrepareInstallFolder(state, machine);
-  InstallLog log(state, machine);
-  Win64Redirection redirection(machine.machine.system);
-  ComponentMachine componentMachine{machine.files, machine.machine.system, machine.machine.registry, machine.os,
-                                    [&](const std::wstring& text) { log.WriteLogLine(machine.machine.system.NowText() + text); }};
+void RunUnattended(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                   InstallLog& log) {
+  CheckAlreadyInstalled(state, machine, services);
+  CheckDisclaimerFile(state, services);
+  PrepareInstallFolder(state, machine, services);
+  ComponentMachine componentMachine{services.files, machine.system, machine.registry, services.os,
+                                    [&services](const std::wstring& text) { services.log.Line(text); }};
   ComponentRegistration components(state, componentMachine);
-  InstallMachine installMachine{machine, log, redirection, &components,
-                                [&machine] { machine.notices.ProcessMessages(); }};
-  InstallSequence sequence(state, installMachine);
+  InstallSequence sequence(state, machine, services, notices, log, &components,
+                           [&notices] { notices.ProcessMessages(); });
   try {
-    InstallMessage message(state, machine.notices);
+    InstallMessage message(state, notices);
     sequence.RunInstall();
   } catch (const NumberedError& error) {
-    FailInstall(state, machine, log, sequence, error.number(), error.description());
+    FailInstall(state, machine, services, notices, log, sequence, error.number(), error.description());
     return;
   } catch (const FatalCondition& fatal) {
     sequence.Line(L" - " + (fatal.shortText.empty() ? fatal.text : fatal.shortText));
@@ -104,7 +103,7 @@ void RunUnattended(InstallerState& state, StartupMachine& machine) {
     return;
   }
   sequence.RemoveRunFolder();
-  FinishInstall(state, machine, log);
+  FinishInstall(state, services, log);
 }
 
 }  // namespace tovak

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "core/installer_state.h"
-#include "engine/setup/startup_machine.h"
+#include "engine/install/install_log.h"
+#include "engine/setup/setup_exit.h"
+#include "platform/machine.h"
+#include "services/services.h"
 
 namespace tovak {
 
 // Runs the install; returns normally with ExitCode set, or throws the
 // FatalCondition of a check that stopped it before anything was installed.
-void RunUnattended(InstallerState& state, StartupMachine& machine);
+void RunUnattended(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
+                   InstallLog& log);
 
 }  // namespace tovak

@@ -1,5 +1,7 @@
 #include "engine/uninstall/uninstall_process_closing.h"
 
+#include <utility>
+
 #include "core/text_case.h"
 #include "core/text_codec.h"
 #include "engine/uninstall/uninstall_removal.h"
@@ -23,28 +25,24 @@ class ProcessLogFile {
   ProcessLogFile(UnicodeFile& files, const std::wstring& path) : files_(files) {
     if (path.empty()) return;
     try {
-      slot_ = files_.FreeFileSlot();
-      files_.OpenForOutput(path, slot_, kCpUtf16Le, true);
+      SlotGuard opened(files_);
+      files_.OpenForOutput(path, opened.Number(), kCpUtf16Le, true);
+      slot_ = std::move(opened);
     } catch (const NumberedError&) {
-      slot_ = 0;
+      // no log: the programs are closed all the same
     }
   }
-  ~ProcessLogFile() {
-    if (slot_ != 0) files_.CloseFile(slot_);
-  }
-  ProcessLogFile(const ProcessLogFile&) = delete;
-  ProcessLogFile& operator=(const ProcessLogFile&) = delete;
   void Write(const std::wstring& line) {
-    if (slot_ == 0) return;
+    if (slot_.Number() == 0) return;
     try {
-      files_.WriteText(slot_, line, kCpUtf16Le);
+      files_.WriteText(slot_.Number(), line, kCpUtf16Le);
     } catch (const NumberedError&) {
     }
   }
 
  private:
   UnicodeFile& files_;
-  int slot_ = 0;
+  SlotGuard slot_;
 };
 
 // While programs are closed the question window may not be closed from its close box.

@@ -39,6 +39,10 @@ HMODULE LoadFromSystemFolder(const std::wstring& name) {
 
 }  // namespace
 
+// The modules are kept, never freed while the program runs, on purpose:
+// callers hold the module and the exports they take from it as plain
+// pointers (the restart manager's module for a process's whole life), which
+// stay valid only while the library is loaded.
 HMODULE SystemLibrary(const wchar_t* name) {
   static std::mutex guard;
   static std::map<std::wstring, UniqueModule> loaded;

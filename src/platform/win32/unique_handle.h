@@ -57,7 +57,7 @@ struct RegistryKeyTraits {
   static HKEY Invalid() { return nullptr; }
   static void Close(HKEY h) { ::RegCloseKey(h); }
 };
-// Libraries loaded with LoadLibraryExW.
+// Libraries loaded with LoadLibraryW or LoadLibraryExW.
 struct ModuleTraits {
   static HMODULE Invalid() { return nullptr; }
   static void Close(HMODULE h) { ::FreeLibrary(h); }

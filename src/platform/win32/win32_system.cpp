@@ -320,22 +320,18 @@ SysError Win32System::RunHiddenAndWait(const std::wstring& program, const std::w
 
 // A library whose entry has not ended in time stays loaded: its thread may still run in it.
 bool Win32System::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) {
-  HMODULE library = LoadLibraryW(path.c_str());
+  win32::UniqueModule library(LoadLibraryW(path.c_str()));
   if (!library) return false;
-  FARPROC entry = GetProcAddress(library, entryName.c_str());
-  if (!entry) {
-    FreeLibrary(library);
-    return false;
-  }
+  FARPROC entry = GetProcAddress(library.Get(), entryName.c_str());
+  if (!entry) return false;
   win32::UniqueKernelHandle thread(CreateThread(nullptr, 0, RunComponentEntry,
                                                 reinterpret_cast<LPVOID>(reinterpret_cast<void (*)()>(entry)), 0,
                                                 nullptr));
-  if (!thread) {
-    FreeLibrary(library);
+  if (!thread) return false;
+  if (WaitForSingleObject(thread.Get(), timeoutMs) != WAIT_OBJECT_0) {
+    library.Release();
     return false;
   }
-  if (WaitForSingleObject(thread.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
-  FreeLibrary(library);
   return true;
 }
 

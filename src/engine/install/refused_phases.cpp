@@ -1,4 +1,4 @@
-#include "engine/install/install_later_phases.h"
+#include "engine/install/refused_phases.h"
 
 #include "core/numbered_error.h"
 

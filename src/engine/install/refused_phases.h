@@ -1,8 +1,8 @@
-// The phases of the install whose modules come with later parts of this
-// build: each is called in its place by the install sequence. Until its
-// module arrives a phase does nothing and logs nothing when the package has
-// nothing for it, and fails the install (which is then rolled back) when the
-// package has items for it, rather than report them as installed.
+// The phases of the install that this build does not carry out. Each is
+// called in its place by the install sequence: it does nothing and logs
+// nothing when the package has nothing for it, and fails the install (which
+// is then rolled back) when the package has items for it, rather than report
+// them as installed.
 #pragma once
 
 #include "core/installer_state.h"
