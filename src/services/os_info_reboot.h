@@ -58,22 +58,29 @@ class Win64Redirection {
   uintptr_t saved_ = 0;
 };
 
-// Redirection off for one scope, the previous state back at its end.
-class RedirectionOff {
+// Redirection off (or on) for one scope, the previous state back at its end
+// when the switch was made.
+class RedirectionScope {
  public:
-  explicit RedirectionOff(Win64Redirection& redirection)
+  RedirectionScope(Win64Redirection& redirection, bool off)
       : redirection_(redirection), wasDisabled_(redirection.IsDisabled()) {
-    if (!wasDisabled_) redirection_.Disable();
+    if (off != wasDisabled_) changed_ = off ? redirection_.Disable() : redirection_.Revert();
   }
-  ~RedirectionOff() {
-    if (!wasDisabled_) redirection_.Revert();
+  ~RedirectionScope() {
+    if (changed_) wasDisabled_ ? redirection_.Disable() : redirection_.Revert();
   }
-  RedirectionOff(const RedirectionOff&) = delete;
-  RedirectionOff& operator=(const RedirectionOff&) = delete;
+  RedirectionScope(const RedirectionScope&) = delete;
+  RedirectionScope& operator=(const RedirectionScope&) = delete;
 
  private:
   Win64Redirection& redirection_;
   bool wasDisabled_;
+  bool changed_ = false;
+};
+
+class RedirectionOff final : public RedirectionScope {
+ public:
+  explicit RedirectionOff(Win64Redirection& redirection) : RedirectionScope(redirection, true) {}
 };
 
 }  // namespace tovak

@@ -85,5 +85,29 @@ TEST(Win64Redirection, OffForAScopeAndTheFormerStateBack) {
   EXPECT_TRUE(none.Revert());
 }
 
+// A scope asks for redirection off or on; the state it finds comes back at
+// its end, also when the scope is left by an exception.
+TEST(Win64Redirection, AScopeSwitchesEitherWayAndPutsTheFormerStateBack) {
+  struct Case {
+    bool offBefore, offWanted;
+  } cases[] = {{false, true}, {false, false}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "off before " << c.offBefore << ", wanted " << c.offWanted);
+    MemoryMachine m;
+    m.system.SetWow64(true);
+    Win64Redirection redirection(m.system);
+    if (c.offBefore) redirection.Disable();
+    try {
+      RedirectionScope scope(redirection, c.offWanted);
+      EXPECT_EQ(m.system.RedirectionDisabled(), c.offWanted);
+      EXPECT_EQ(redirection.IsDisabled(), c.offWanted);
+      throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(m.system.RedirectionDisabled(), c.offBefore);
+    EXPECT_EQ(redirection.IsDisabled(), c.offBefore);
+  }
+}
+
 }  // namespace
 }  // namespace tovak

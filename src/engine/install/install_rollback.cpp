@@ -109,19 +109,10 @@ class Rollback {
 
   // The redirection is switched for the file's bitness only around its removal.
   void RemoveComponent(const InstalledEntry& entry) {
-    Win64Redirection& redirection = services_.redirection;
-    const bool was = redirection.IsDisabled();
-    const bool wanted = entry.is64Bit && services_.os.Is64BitWindows();
-    if (wanted != was) wanted ? redirection.Disable() : redirection.Revert();
-    try {
-      files_.SetAttributes(entry.path, 0);
-      if (entry.unregister) steps_.components->Unregister(entry.path, entry.is64Bit);
-      files_.DeleteFileLong(entry.path, true);
-    } catch (...) {
-      if (redirection.IsDisabled() != was) was ? redirection.Disable() : redirection.Revert();
-      throw;
-    }
-    if (redirection.IsDisabled() != was) was ? redirection.Disable() : redirection.Revert();
+    RedirectionScope redirection(services_.redirection, entry.is64Bit && services_.os.Is64BitWindows());
+    files_.SetAttributes(entry.path, 0);
+    if (entry.unregister) steps_.components->Unregister(entry.path, entry.is64Bit);
+    files_.DeleteFileLong(entry.path, true);
   }
 
   void RemoveFolder(const std::wstring& folder) {

@@ -166,26 +166,13 @@ std::wstring RestoreOverwriteBackups(UninstallRunState& state, UninstallMachine&
 
 namespace {
 
-// File-system redirection as a system file of the given bitness needs it,
-// put back at the end of the scope.
-class SystemFileRedirection {
- public:
-  SystemFileRedirection(UninstallMachine& machine, bool is64Bit)
-      : redirection_(machine.redirection), wasDisabled_(redirection_.IsDisabled()) {
-    if (is64Bit && machine.os.Is64BitWindows() && !wasDisabled_) changed_ = redirection_.Disable();
-    if (!is64Bit && wasDisabled_) changed_ = redirection_.Revert();
-  }
-  ~SystemFileRedirection() {
-    if (changed_) wasDisabled_ ? redirection_.Disable() : redirection_.Revert();
-  }
-  SystemFileRedirection(const SystemFileRedirection&) = delete;
-  SystemFileRedirection& operator=(const SystemFileRedirection&) = delete;
-
- private:
-  Win64Redirection& redirection_;
-  bool wasDisabled_;
-  bool changed_ = false;
-};
+// File-system redirection as a system file of the given bitness needs it:
+// off for a 64-bit file on 64-bit Windows, on for a 32-bit file; put back at
+// the end of the scope.
+bool RedirectionOffFor(UninstallMachine& machine, bool is64Bit) {
+  if (!is64Bit) return false;
+  return machine.os.Is64BitWindows() || machine.redirection.IsDisabled();
+}
 
 // One index line: the newer file unregistered and replaced by its copy, which
 // is registered again. False when the copy had to stay; the newer file then
@@ -193,7 +180,7 @@ class SystemFileRedirection {
 bool RestoreSystemFile(UninstallRunState& state, UninstallMachine& machine, const std::wstring& folder,
                        const BackupIndexLine& line, BackupTrust trust, std::vector<RestartRegistration>& atRestart) {
   if (!HasPlainName(machine, folder, line)) return false;
-  SystemFileRedirection redirection(machine, line.is64Bit);
+  RedirectionScope redirection(machine.redirection, RedirectionOffFor(machine, line.is64Bit));
   const std::wstring backup = folder + L"\\" + line.name;
   if (!machine.files.FileExists(backup)) return true;
   if (!TrustedCopy(machine, backup, trust)) return false;

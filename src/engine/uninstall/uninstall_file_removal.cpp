@@ -58,26 +58,13 @@ std::wstring SharedCountPath(const UninstallRunState& state, UninstallMachine& m
 }
 
 // File-system redirection as one entry needs it: on for a 32-bit file of a
-// 64-bit install, off for a 64-bit file of a 32-bit install; back afterwards.
-class EntryRedirection {
- public:
-  EntryRedirection(UninstallRunState& state, UninstallMachine& machine, bool is64BitFile)
-      : redirection_(machine.redirection), wasDisabled_(redirection_.IsDisabled()) {
-    if (Is64BitInstall(state) && !is64BitFile && wasDisabled_) changed_ = redirection_.Revert();
-    else if (!Is64BitInstall(state) && is64BitFile && machine.os.IsWow64() && !wasDisabled_)
-      changed_ = redirection_.Disable();
-  }
-  ~EntryRedirection() {
-    if (changed_) wasDisabled_ ? redirection_.Disable() : redirection_.Revert();
-  }
-  EntryRedirection(const EntryRedirection&) = delete;
-  EntryRedirection& operator=(const EntryRedirection&) = delete;
-
- private:
-  Win64Redirection& redirection_;
-  bool wasDisabled_;
-  bool changed_ = false;
-};
+// 64-bit install, off for a 64-bit file of a 32-bit install (in a 32-bit
+// process on 64-bit Windows); otherwise as it is. Put back afterwards.
+bool RedirectionOffFor(UninstallRunState& state, UninstallMachine& machine, bool is64BitFile) {
+  if (Is64BitInstall(state) && !is64BitFile) return false;
+  if (!Is64BitInstall(state) && is64BitFile && machine.os.IsWow64()) return true;
+  return machine.redirection.IsDisabled();
+}
 
 class FileEntryRemoval {
  public:
@@ -143,7 +130,7 @@ void FileEntryRemoval::RemoveOther(const UninstallFileEntry& entry) {
 bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
   const bool is64Bit = Is64BitFile(state_, entry);
   {
-    EntryRedirection redirection(state_, machine_, is64Bit);
+    RedirectionScope redirection(machine_.redirection, RedirectionOffFor(state_, machine_, is64Bit));
     switch (KindOf(state_, entry)) {
       case EntryKind::Wildcard: Delete(entry.path); break;
       case EntryKind::Component: RemoveComponent(entry.path, entry, is64Bit); break;
