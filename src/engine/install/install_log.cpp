@@ -69,10 +69,9 @@ void InstallLog::CreateLog() {
 
 bool InstallLog::TryCreateAt(const std::wstring& folder, int codePage) {
   const std::wstring path = StripTrailingBackslash(folder) + L"\\" + LogFileName(state_);
-  UnicodeFile& files = files_;
   try {
-    int slot = files.FreeFileSlot();
-    files.OpenForOutput(path, slot, codePage, IsUnicodeCodePage(codePage));
+    int slot = files_.FreeFileSlot();
+    files_.OpenForOutput(path, slot, codePage, IsUnicodeCodePage(codePage));
     slot_ = slot;
   } catch (const NumberedError&) {
     return false;
@@ -83,17 +82,16 @@ bool InstallLog::TryCreateAt(const std::wstring& folder, int codePage) {
 
 // Copies an earlier run left behind would otherwise be taken for this run's log.
 void InstallLog::RemoveStaleCopies() {
-  UnicodeFile& files = files_;
   const std::wstring name = L"\\" + LogFileName(state_);
   for (const std::wstring& folder :
        {Or(state_.TempFolder, machine_.system.TempFolder()), state_.SourceFolder, LogInstallFolder(state_)}) {
     if (folder.empty()) continue;
     const std::wstring path = StripTrailingBackslash(folder) + name;
-    files.SetAttributes(path, 0);
-    files.DeleteFileLong(path, true);
+    files_.SetAttributes(path, 0);
+    files_.DeleteFileLong(path, true);
   }
   const std::wstring windows = Or(state_.WindowsFolder, machine_.system.SpecialFolder(kCsidlWindows));
-  if (!windows.empty()) files.DeleteFileLong(StripTrailingBackslash(windows) + name, true);
+  if (!windows.empty()) files_.DeleteFileLong(StripTrailingBackslash(windows) + name, true);
 }
 
 // ---- writing ----
@@ -196,17 +194,16 @@ void InstallLog::Close() {
 
 void InstallLog::CloseLog() {
   Close();
-  UnicodeFile& files = files_;
   const std::wstring programFolderCopy = StripTrailingBackslash(LogInstallFolder(state_)) + L"\\" + LogFileName(state_);
   if (!state_.LogPath.empty() && EqualsNoCase(state_.LogPath, programFolderCopy))
-    files.SetAttributes(state_.LogPath, platform::kAttrReadOnly);
+    files_.SetAttributes(state_.LogPath, platform::kAttrReadOnly);
   const std::wstring temp = Or(state_.TempFolder, machine_.system.TempFolder());
   std::vector<std::wstring> helpers;
   for (const wchar_t* name : {L"\\TOVAKTEMP.GIF", L"\\TovakAnimSupport.exe", L"\\TOVAKIU.EXE"})
     helpers.push_back(temp + name);
   if (!state_.UninstallerName.empty()) helpers.push_back(temp + L"\\S-" + state_.UninstallerName);
   helpers.push_back(temp + L"\\Tovak-SetACL.exe");
-  DeleteSetupTemporaryFiles(files, helpers);
+  DeleteSetupTemporaryFiles(files_, helpers);
 }
 
 void InstallLog::DeleteLog() {
@@ -221,19 +218,18 @@ void InstallLog::DeleteLog() {
 void InstallLog::FinishLog() {
   Close();
   if (state_.LogPath.empty()) return;
-  UnicodeFile& files = files_;
-  files.SetAttributes(state_.LogPath, 0);
+  files_.SetAttributes(state_.LogPath, 0);
   if (state_.KEEPLOGFILE) {
     bool patch = state_.TYPE == ProgramType::Patch && state_.OriginalType == ProgramType::Patch;
     const std::wstring kept = StripTrailingBackslash(LogInstallFolder(state_)) +
                               (patch ? L"\\TovakLastInstallLog-Patch.txt" : L"\\TovakLastInstallLog.txt");
-    if (files.FileExists(kept)) {
-      files.SetAttributes(kept, 0);
-      files.DeleteFileLong(kept, true);
+    if (files_.FileExists(kept)) {
+      files_.SetAttributes(kept, 0);
+      files_.DeleteFileLong(kept, true);
     }
     bool moved = false;
     try {
-      moved = files.NameU(state_.LogPath, kept, false);
+      moved = files_.NameU(state_.LogPath, kept, false);
     } catch (const NumberedError&) {
     }
     if (!moved) return;  // the log stays where it was
@@ -242,7 +238,7 @@ void InstallLog::FinishLog() {
     return;
   }
   if (HasSwitch(state_.SwitchText, L"/SHOWLOG")) return;
-  files.DeleteFileLong(state_.LogPath, true);
+  files_.DeleteFileLong(state_.LogPath, true);
   SetLastInstallLogPath(state_, machine_, os_, L"");
   state_.LogPath.clear();
 }
