@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a fresh Debian 12 machine ready to build and test: the native toolchain,
 # mingw-w64 (posix threads) for the Windows programs, Wine with its 32-bit side,
-# Xvfb for window tests and fonts that cover the twelve interface languages.
+# Xvfb for window tests, lnkinfo to read the shortcuts the tests make, and
+# fonts that cover the twelve interface languages.
 # Packages already present are skipped, so running it again is cheap.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick liblnk-utils
   fonts-dejavu-core fonts-wqy-microhei
 )
 

@@ -124,6 +124,7 @@ struct InstallerState {
        STARTMENUCHECKVISIBLE = false, STARTMENUCHECKVALUE = true, SHOWLINKCHANGEOPTION = false, SHOWWELCOME = false,
        WELCOMEVERSION = false, SHOWPROGRESSBAR = true, FORCEOLDPROGRESSBAR = false, SHOWTASKPROGRESSBAR = true;
   bool AnimationWanted = false;
+  std::wstring LinkScope;  // "ALL" or "USER": the kind of link locations the package uses (links.h)
   long long HIRESOLUTIONSCALE = 1;
   int USELANGUAGE = 0;
   std::wstring MSGONFOLDERCHANGE, MSGONSTARTUP, MSGONSUCCESSEND;
@@ -165,6 +166,7 @@ struct InstallerState {
   std::vector<LinkItem> LinkItems;
   std::vector<RegistryStatement> CreateKeyStatements, DeleteKeyStatements, DeleteValueStatements, SetValueStatements;
   std::vector<std::wstring> UninstallFileLines, KeepFileList, UninstallRegistryStatements;
+  bool ShellRefreshNeeded = false;  // a registry statement on HKEY_CLASSES_ROOT ran
 };
 
 }  // namespace tovak

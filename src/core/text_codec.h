@@ -1,7 +1,7 @@
 // Text encodings named by Windows code page numbers, their byte-order marks and
 // newline bytes, and the Unicode conversions. The five Unicode forms are
 // converted here, portably, for either width of wchar_t; ANSI and the other
-// code pages belong to the platform (System::AnsiToWide / WideToAnsi).
+// code pages belong to the platform (Environment::AnsiToWide / WideToAnsi).
 #pragma once
 
 #include <cstddef>

@@ -50,24 +50,30 @@ bool ComponentRegistration::UnregisterComponent64(const std::wstring& systemFold
 }
 
 bool ComponentRegistration::CallEntry(const std::wstring& path, const char* entry) {
-  if (!machine_.files.FileExists(path)) return false;
+  if (!services_.files.FileExists(path)) return false;
   return machine_.system.CallComponentEntry(path, entry, kRegistrationTimeoutMs);
 }
 
 bool ComponentRegistration::RunRegistrationTool(const std::wstring& systemFolder, const std::wstring& switches,
                                                 const std::wstring& path) {
   const std::wstring tool = systemFolder + L"\\regsvr32.exe";
-  if (!machine_.files.FileExists(tool)) return false;
-  uint32_t exitCode = 1;
-  return machine_.system.RunHiddenAndWait(tool, switches + L"\"" + path + L"\"", exitCode) == platform::kOk &&
-         exitCode == 0;
+  if (!services_.files.FileExists(tool)) return false;
+  LaunchRequest run;
+  run.program = L"\"" + tool + L"\"";
+  run.arguments = switches + L"\"" + path + L"\"";
+  run.method = LaunchMethod::ProcessStart;
+  run.show = kShowHidden;
+  run.wait = true;
+  run.waiting.noHide = false;  // the tool's end, not a poll of its exit code
+  const LaunchResult result = services_.launcher.Launch(run);
+  return result.ok && result.wait.ended && result.wait.exitCode == 0;
 }
 
 // ---- the shared DLL counter ----
 
 // Windows 2000 does not know the view flags; 32-bit Windows has one view anyway.
 RegistryView ComponentRegistration::ViewFor(bool is64Bit) const {
-  if (!machine_.os.Is64BitWindows()) return RegistryView::Default;
+  if (!services_.os.Is64BitWindows()) return RegistryView::Default;
   return is64Bit ? RegistryView::Bits64 : RegistryView::Bits32;
 }
 
@@ -119,23 +125,23 @@ bool ComponentRegistration::WriteFontValue(RegistryView view, const std::wstring
 
 int ComponentRegistration::InstallFont(const std::wstring& path, const std::wstring& fileName) {
   std::wstring description;
-  if (machine_.system.FontResourceDescription(path, description)) return kFontAlreadyInstalled;
-  const int added = machine_.system.AddFontFile(path);
-  if (!machine_.system.FontResourceDescription(path, description))
+  if (machine_.shell.FontResourceDescription(path, description)) return kFontAlreadyInstalled;
+  const int added = machine_.shell.AddFontFile(path);
+  if (!machine_.shell.FontResourceDescription(path, description))
     description = fileName.substr(0, fileName.find(L'.'));
   const std::wstring name = FontValueName(description, fileName);
   std::wstring prefix;
-  if (machine_.os.Is64BitWindows()) {
+  if (services_.os.Is64BitWindows()) {
     if (WriteFontValue(RegistryView::Bits64, name, fileName))
       state_.UninstallRegistryStatements.push_back(L"[64BIT]" + std::wstring(kFontUndoStatement) + name);
     prefix = L"[32BIT]";
   }
   if (!WriteFontValue(ViewFor(false), name, fileName)) {
-    if (machine_.log)
-      machine_.log(L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
-                   L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the "
-                   L"necessary rights to modify this key. Because of this failure, this font may not be available "
-                   L"after a reboot.");
+    services_.log.Line(
+        L" - WARNING: Font could not be added to the HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS "
+        L"NT\\CURRENTVERSION\\Fonts registry key. If you are not an Admin user, make sure you have the "
+        L"necessary rights to modify this key. Because of this failure, this font may not be available after a "
+        L"reboot.");
     return 0;
   }
   state_.UninstallRegistryStatements.push_back(prefix + kFontUndoStatement + name);

@@ -4,15 +4,12 @@
 // process); the 64-bit form starts the system folder's registration tool.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/installer_state.h"
 #include "engine/component_services.h"
-#include "platform/registry.h"
-#include "platform/system.h"
-#include "services/os_info_reboot.h"
-#include "services/unicode_file.h"
+#include "platform/machine.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -22,18 +19,11 @@ constexpr uint32_t kRegistrationTimeoutMs = 10000;
 extern const wchar_t kSharedDllsKey[];  // below HKEY_LOCAL_MACHINE
 extern const wchar_t kFontsKey[];       // below HKEY_LOCAL_MACHINE
 
-struct ComponentMachine {
-  UnicodeFile& files;
-  platform::System& system;
-  platform::Registry& registry;
-  OSInfoReboot& os;
-  std::function<void(const std::wstring&)> log;  // may be empty
-};
-
 class ComponentRegistration final : public ComponentServices {
  public:
   // `state` gives the system folder and receives the undo lines of fonts.
-  ComponentRegistration(InstallerState& state, ComponentMachine& machine) : state_(state), machine_(machine) {}
+  ComponentRegistration(InstallerState& state, platform::Machine& machine, Services& services)
+      : state_(state), machine_(machine), services_(services) {}
 
   bool Register(const std::wstring& path, bool is64Bit) override;
   bool Unregister(const std::wstring& path, bool is64Bit) override;
@@ -53,7 +43,8 @@ class ComponentRegistration final : public ComponentServices {
   bool WriteFontValue(platform::RegistryView view, const std::wstring& name, const std::wstring& data);
 
   InstallerState& state_;
-  ComponentMachine& machine_;
+  platform::Machine& machine_;
+  Services& services_;
 };
 
 // The name of a font's registry value: its description, marked TrueType for a

@@ -93,11 +93,11 @@ Amount NominalMemory(const Amount& amount) {
   return nominal;
 }
 
-MemoryMeasure MeasureMemory(platform::System& system) {
+MemoryMeasure MeasureMemory(platform::System& system, platform::Environment& environment) {
   MemoryMeasure measure{L"0B", L"0B"};
   uint64_t total = 0, available = 0;
   if (!system.PhysicalMemory(total, available)) return measure;
-  const std::wstring separator = system.DecimalSeparator();
+  const std::wstring separator = environment.DecimalSeparator();
   measure.total = AmountText(NominalMemory(AmountOf(total)), separator);
   measure.free = AmountText(AmountOf(available), separator);
   return measure;
@@ -127,12 +127,12 @@ ProcessorMeasure MeasureProcessors(platform::Registry& registry) {
 
 std::wstring SpeedText(int64_t mhz) { return std::to_wstring(mhz) + L" Mhz"; }
 
-DiskMeasure MeasureDisk(UnicodeFile& files, platform::System& system, const std::wstring& folder) {
+DiskMeasure MeasureDisk(UnicodeFile& files, platform::Environment& environment, const std::wstring& folder) {
   DiskMeasure measure{folder.substr(0, 1), L"0B", L"0B"};
   if (folder.empty()) return measure;
   uint64_t total = 0, free = 0;
   if (!files.DiskSpace(measure.drive + L":\\", total, free)) return measure;
-  const std::wstring separator = system.DecimalSeparator();
+  const std::wstring separator = environment.DecimalSeparator();
   measure.total = AmountText(AmountOf(total), separator);
   measure.free = AmountText(AmountOf(free), separator);
   return measure;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "services/unicode_file.h"
@@ -34,7 +35,7 @@ Amount NominalMemory(const Amount& amount);
 struct MemoryMeasure {
   std::wstring total, free;  // "0B" when Windows cannot tell
 };
-MemoryMeasure MeasureMemory(platform::System& system);
+MemoryMeasure MeasureMemory(platform::System& system, platform::Environment& environment);
 
 // The "~MHz" values of the processor keys 0, 1 ... below
 // HKEY_LOCAL_MACHINE\Hardware\Description\System\CentralProcessor (up to
@@ -53,6 +54,6 @@ struct DiskMeasure {
   std::wstring drive;        // "C"
   std::wstring total, free;  // "0B" when the drive cannot be asked
 };
-DiskMeasure MeasureDisk(UnicodeFile& files, platform::System& system, const std::wstring& folder);
+DiskMeasure MeasureDisk(UnicodeFile& files, platform::Environment& environment, const std::wstring& folder);
 
 }  // namespace tovak

@@ -3,10 +3,12 @@
 // program builds it once in its main and passes it down.
 #pragma once
 
+#include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
 #include "platform/program_start.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/user_accounts.h"
 
@@ -19,6 +21,8 @@ struct Machine {
   Processes& processes;
   ProgramStart& programStart;
   UserAccounts& accounts;
+  Shell& shell;
+  Environment& environment;
 };
 
 }  // namespace tovak::platform

@@ -1,5 +1,6 @@
-// The running processes of the machine: who runs what, ending a process, and
-// the Windows Restart Manager, which asks the owners of files to close.
+// The running processes of the machine: who runs what, ending a process,
+// named mutexes that keep two processes of ours apart, and the Windows
+// Restart Manager, which asks the owners of files to close.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,18 @@ class Processes {
   virtual SysError Terminate(uint32_t processId) = 0;
   // WTSGetActiveConsoleSessionId; 0xFFFFFFFF when there is no console session.
   virtual uint32_t ConsoleSessionId() = 0;
+  // Another process runs an executable of the running program's file name.
+  virtual bool OtherInstanceRunning() = 0;
+
+  using MutexHandle = uint64_t;  // 0: none
+  // CreateMutexW with initial ownership; `existed` tells that another process
+  // had made it already (then this process does not own it). 0 on failure.
+  virtual MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) = 0;
+  // WaitForSingleObject up to `timeoutMs`: true when the mutex is now owned
+  // (one its owner left behind at its end counts as owned).
+  virtual bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) = 0;
+  // ReleaseMutex (when owned) and CloseHandle.
+  virtual void CloseMutex(MutexHandle mutex) = 0;
 
   // The Restart Manager (absent below Vista, or where the library is missing:
   // then StartSession fails). A session is a handle; kNoSession is none.

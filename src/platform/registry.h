@@ -19,6 +19,17 @@ constexpr SysError kErrorNoMoreItems = 259;
 
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 
+// "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT" or "HKEY_USERS".
+inline std::wstring RegistryRootName(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::ClassesRoot: return L"HKEY_CLASSES_ROOT";
+    case RegistryRoot::CurrentUser: return L"HKEY_CURRENT_USER";
+    case RegistryRoot::Users: return L"HKEY_USERS";
+    case RegistryRoot::LocalMachine: break;
+  }
+  return L"HKEY_LOCAL_MACHINE";
+}
+
 // Which registry a 32-bit and a 64-bit program see on 64-bit Windows:
 // Default is the process's own, Bits64 adds KEY_WOW64_64KEY, Bits32 adds
 // KEY_WOW64_32KEY. 32-bit Windows XP and later ignore the flags; Windows 2000

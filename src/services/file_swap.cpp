@@ -67,12 +67,17 @@ void WriteBesideAndSwapIn(UnicodeFile& files, platform::FileSystem& fileSystem, 
   }
 }
 
+void WriteLinesFile(UnicodeFile& files, const std::wstring& path, const std::vector<std::wstring>& lines,
+                    int codePage) {
+  SlotGuard slot(files);  // closed on return: a swap dresses and moves the file only after
+  files.OpenForOutput(path, slot.Number(), codePage, true);
+  for (const std::wstring& line : lines) files.WriteText(slot.Number(), line, codePage, true);
+}
+
 std::function<void(const std::wstring&)> LinesWriter(UnicodeFile& files, const std::vector<std::wstring>& lines,
                                                      int codePage) {
   return [&files, lines, codePage](const std::wstring& temporary) {
-    SlotGuard slot(files);  // closed before the new file is dressed and moved
-    files.OpenForOutput(temporary, slot.Number(), codePage, true);
-    for (const std::wstring& line : lines) files.WriteText(slot.Number(), line, codePage, true);
+    WriteLinesFile(files, temporary, lines, codePage);
   };
 }
 

@@ -31,6 +31,12 @@ SwapLook CurrentLook(UnicodeFile& files, platform::FileSystem& fileSystem, const
 void WriteBesideAndSwapIn(UnicodeFile& files, platform::FileSystem& fileSystem, const std::wstring& target,
                           const std::function<void(const std::wstring& temporary)>& write, const SwapLook& look);
 
+// Writes `path` anew: `lines`, each ended by CR LF, in `codePage` with its
+// byte-order mark. In place, so only for files nothing else relies on while
+// they are written; the others go through WriteBesideAndSwapIn.
+void WriteLinesFile(UnicodeFile& files, const std::wstring& path, const std::vector<std::wstring>& lines,
+                    int codePage);
+
 // The two kinds of content the programs put in place: text lines in a code
 // page with its byte-order mark, and a copy of another file.
 std::function<void(const std::wstring&)> LinesWriter(UnicodeFile& files, const std::vector<std::wstring>& lines,

@@ -33,21 +33,21 @@ std::wstring RebootReasonText(uint32_t reasons) {
   return text;
 }
 
-void WaitHandlingMessages(ProcessClosingMachine& machine, uint32_t milliseconds) {
-  const uint64_t end = machine.system.TickCount() + milliseconds;
-  while (machine.system.TickCount() < end) {
-    if (machine.processMessages) machine.processMessages();
-    machine.system.Sleep(kWaitStepMs);
+void ProcessClosing::WaitHandlingMessages(uint32_t milliseconds) {
+  const uint64_t end = machine_.system.TickCount() + milliseconds;
+  while (machine_.system.TickCount() < end) {
+    if (processMessages_) processMessages_();
+    machine_.system.Sleep(kWaitStepMs);
   }
 }
 
-void ProcessClosing::AdjustDebugPrivilege(bool enable) { m_.system.AdjustPrivilege(kDebugPrivilege, enable); }
+void ProcessClosing::AdjustDebugPrivilege(bool enable) { machine_.system.AdjustPrivilege(kDebugPrivilege, enable); }
 
 bool ProcessClosing::TakeSnapshot() {
   snapshot_.clear();
   matched_.clear();
   AdjustDebugPrivilege(true);
-  const bool taken = m_.processes.Snapshot(true, snapshot_);
+  const bool taken = machine_.processes.Snapshot(true, snapshot_);
   AdjustDebugPrivilege(false);
   return taken;
 }
@@ -85,11 +85,11 @@ std::vector<MatchedProcess> ProcessClosing::MatchExecutableName(const std::wstri
 bool ProcessClosing::TerminateMatched() {
   AdjustDebugPrivilege(true);
   std::vector<platform::ProcessEntry> fresh;
-  bool allEnded = m_.processes.Snapshot(true, fresh);
+  bool allEnded = machine_.processes.Snapshot(true, fresh);
   for (const MatchedProcess& process : matched_) {
     const bool stillRuns = std::any_of(fresh.begin(), fresh.end(),
                                        [&](const platform::ProcessEntry& e) { return e.id == process.id; });
-    if (stillRuns && m_.processes.Terminate(process.id) != platform::kOk) allEnded = false;
+    if (stillRuns && machine_.processes.Terminate(process.id) != platform::kOk) allEnded = false;
   }
   AdjustDebugPrivilege(false);
   return allEnded;
@@ -99,7 +99,7 @@ bool ProcessClosing::StartSession() {
   EndSession();
   std::wstring key;
   uint32_t session = platform::Processes::kNoSession;
-  if (m_.processes.RmStartSession(session, key) == platform::kOk) session_ = session;
+  if (machine_.processes.RmStartSession(session, key) == platform::kOk) session_ = session;
   return HasSession();
 }
 
@@ -107,7 +107,8 @@ bool ProcessClosing::RegisterFiles(const std::vector<std::wstring>& files) {
   for (std::size_t start = 0; HasSession() && start < files.size(); start += kRegistrationBatch) {
     const auto first = files.begin() + static_cast<std::ptrdiff_t>(start);
     const auto last = files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), start + kRegistrationBatch));
-    if (m_.processes.RmRegisterFiles(session_, std::vector<std::wstring>(first, last)) != platform::kOk) EndSession();
+    if (machine_.processes.RmRegisterFiles(session_, std::vector<std::wstring>(first, last)) != platform::kOk)
+      EndSession();
   }
   return HasSession();
 }
@@ -115,7 +116,7 @@ bool ProcessClosing::RegisterFiles(const std::vector<std::wstring>& files) {
 AffectedResult ProcessClosing::GetAffected() {
   affected_ = platform::AffectedList();
   if (!HasSession()) return AffectedResult::NoneOrFailed;
-  affected_ = m_.processes.RmGetList(session_);
+  affected_ = machine_.processes.RmGetList(session_);
   const bool listed = affected_.result == platform::kOk || affected_.result == kErrorMoreData;
   if (!listed || affected_.applications.empty()) return AffectedResult::NoneOrFailed;
   return affected_.rebootReasons != 0 ? AffectedResult::AffectedRebootNeeded : AffectedResult::Affected;
@@ -123,14 +124,14 @@ AffectedResult ProcessClosing::GetAffected() {
 
 ShutdownResult ProcessClosing::Shutdown(bool force) {
   if (!HasSession() || affected_.applications.empty()) return ShutdownResult::Failed;
-  const platform::SysError result = m_.processes.RmShutdown(session_, force);
+  const platform::SysError result = machine_.processes.RmShutdown(session_, force);
   if (result == platform::kOk) return ShutdownResult::Succeeded;
   return result == kErrorFailNoAction ? ShutdownResult::NoAction : ShutdownResult::Failed;
 }
 
 // The handle is given up even when ending fails: no later step may use it.
 void ProcessClosing::EndSession() {
-  if (HasSession()) m_.processes.RmEndSession(session_);
+  if (HasSession()) machine_.processes.RmEndSession(session_);
   session_ = platform::Processes::kNoSession;
 }
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/processes.h"
-#include "platform/system.h"
+#include "platform/machine.h"
 
 namespace tovak {
 
@@ -29,21 +29,17 @@ enum class ShutdownResult { Failed = 0, Succeeded = 1, NoAction = 2 };
 // The reasons of the RM_REBOOT_REASON bits, in the order of the bits, joined.
 std::wstring RebootReasonText(uint32_t reasons);
 
-struct ProcessClosingMachine {
-  platform::Processes& processes;
-  platform::System& system;
-  std::function<void()> processMessages;  // lets the windows paint while Setup waits; may be empty
-};
-
-// Waits `milliseconds` on the system clock, handling window messages meanwhile.
-void WaitHandlingMessages(ProcessClosingMachine& machine, uint32_t milliseconds);
-
 class ProcessClosing {
  public:
-  explicit ProcessClosing(ProcessClosingMachine& machine) : m_(machine) {}
+  // `processMessages` lets the windows paint while the caller waits; may be empty.
+  ProcessClosing(platform::Machine& machine, std::function<void()> processMessages)
+      : machine_(machine), processMessages_(std::move(processMessages)) {}
   ~ProcessClosing() { EndSession(); }
   ProcessClosing(const ProcessClosing&) = delete;
   ProcessClosing& operator=(const ProcessClosing&) = delete;
+
+  // Waits `milliseconds` on the system clock, handling window messages meanwhile.
+  void WaitHandlingMessages(uint32_t milliseconds);
 
   // A full-path snapshot with the debug privilege enabled around it; clears
   // the snapshot and the matched list first. False when none was taken.
@@ -81,7 +77,8 @@ class ProcessClosing {
   std::vector<MatchedProcess> MatchWhere(Predicate matches);
   void AdjustDebugPrivilege(bool enable);
 
-  ProcessClosingMachine& m_;
+  platform::Machine& machine_;
+  std::function<void()> processMessages_;
   std::vector<platform::ProcessEntry> snapshot_;
   std::vector<MatchedProcess> matched_;
   uint32_t session_ = platform::Processes::kNoSession;

@@ -7,11 +7,7 @@ namespace {
 
 constexpr uint32_t kReplaceAtRestart = platform::kMoveDelayUntilReboot | platform::kMoveReplaceExisting;
 
-void Log(RestartMachine& machine, const std::wstring& line) {
-  if (machine.log) machine.log(line);
-}
-
-bool Registered(RestartMachine& machine, const std::wstring& source, const std::wstring& target, uint32_t flags) {
+bool Registered(platform::Machine& machine, const std::wstring& source, const std::wstring& target, uint32_t flags) {
   return machine.files.Move(source, target, flags) == platform::kOk;
 }
 
@@ -23,36 +19,37 @@ std::wstring ShortPathOf(platform::FileSystem& files, const std::wstring& path) 
   return out.substr(0, out.find(L'\0'));
 }
 
-std::wstring RestartTargetOf(RestartMachine& machine, const std::wstring& systemFolder, const std::wstring& target) {
-  if (!machine.os.IsWow64() || machine.redirection.IsDisabled() || systemFolder.empty()) return target;
+std::wstring RestartTargetOf(Services& services, const std::wstring& systemFolder, const std::wstring& target) {
+  if (!services.os.IsWow64() || services.redirection.IsDisabled() || systemFolder.empty()) return target;
   std::size_t at = FindNoCase(target, systemFolder);
   if (at == std::wstring::npos) return target;
-  return target.substr(0, at) + machine.os.SystemFolder32() + target.substr(at + systemFolder.size());
+  return target.substr(0, at) + services.os.SystemFolder32() + target.substr(at + systemFolder.size());
 }
 
-bool ScheduleRestartReplace(RestartMachine& machine, uint32_t platformId, const std::wstring& systemFolder,
-                            const std::wstring& source, const std::wstring& target) {
-  return RegisterRestartMove(machine, platformId, source, RestartTargetOf(machine, systemFolder, target));
+bool ScheduleRestartReplace(platform::Machine& machine, Services& services, uint32_t platformId,
+                            const std::wstring& systemFolder, const std::wstring& source, const std::wstring& target) {
+  return RegisterRestartMove(machine, services, platformId, source, RestartTargetOf(services, systemFolder, target));
 }
 
-bool RegisterRestartMove(RestartMachine& machine, uint32_t platformId, const std::wstring& source,
-                         const std::wstring& restartTarget) {
+bool RegisterRestartMove(platform::Machine& machine, Services& services, uint32_t platformId,
+                         const std::wstring& source, const std::wstring& restartTarget) {
   const std::wstring shortSource = ShortPathOf(machine.files, source);
   const std::wstring shortTarget = ShortPathOf(machine.files, restartTarget);
   if (platformId != kPlatformNt) return false;
   if (restartTarget.empty()) {
-    Log(machine, L" - Reboot delete op: " + shortSource);
+    services.log.Line(L" - Reboot delete op: " + shortSource);
     return Registered(machine, shortSource, std::wstring(), platform::kMoveDelayUntilReboot);
   }
-  const WindowsVersion& v = machine.os.Version();
+  const WindowsVersion& v = services.os.Version();
   if (v.major == 5 && v.minor == 0) return Registered(machine, shortSource, shortTarget, kReplaceAtRestart);
-  Log(machine, L" - Reboot move op: " + shortSource + L"<TO>" + restartTarget);
+  services.log.Line(L" - Reboot move op: " + shortSource + L"<TO>" + restartTarget);
   return Registered(machine, shortSource, restartTarget, kReplaceAtRestart);
 }
 
-bool RegisterRestartDelete(RestartMachine& machine, uint32_t platformId, const std::wstring& path) {
+bool RegisterRestartDelete(platform::Machine& machine, Services& services, uint32_t platformId,
+                           const std::wstring& path) {
   if (platformId != kPlatformNt) return false;
-  Log(machine, L" - Reboot delete op: " + path);
+  services.log.Line(L" - Reboot delete op: " + path);
   return Registered(machine, path, std::wstring(), platform::kMoveDelayUntilReboot);
 }
 

@@ -4,26 +4,12 @@
 // them once, beside the machine, and passes both down.
 #pragma once
 
-#include <string>
-
 #include "services/os_info_reboot.h"
 #include "services/program_launcher.h"
+#include "services/run_log.h"
 #include "services/unicode_file.h"
 
 namespace tovak {
-
-// The lines of a run's log. A line is the text that follows the date and time,
-// which the log adds. A run without a log drops its lines.
-class RunLog {
- public:
-  virtual ~RunLog() = default;
-  virtual void Line(const std::wstring& text) = 0;
-};
-
-class NoRunLog final : public RunLog {
- public:
-  void Line(const std::wstring&) override {}
-};
 
 struct Services {
   UnicodeFile& files;

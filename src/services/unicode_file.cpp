@@ -7,7 +7,8 @@ namespace tovak {
 
 using namespace platform;
 
-UnicodeFile::UnicodeFile(const Machine& machine) : files_(machine.files), system_(machine.system) {}
+UnicodeFile::UnicodeFile(const Machine& machine)
+    : files_(machine.files), system_(machine.system), environment_(machine.environment) {}
 
 UnicodeFile::~UnicodeFile() { CloseFile(kAllSlots); }
 
@@ -26,7 +27,7 @@ bool UnicodeFile::TrySystem(SysError error) {
 }
 
 void UnicodeFile::Log(const std::wstring& line) {
-  if (logLine_) logLine_(line);
+  if (log_) log_->Line(line);
 }
 
 void UnicodeFile::Pump(std::size_t count) {

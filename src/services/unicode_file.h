@@ -18,6 +18,7 @@
 #include "core/numbered_error.h"
 #include "core/text_codec.h"
 #include "platform/machine.h"
+#include "services/run_log.h"
 
 namespace tovak {
 
@@ -52,7 +53,7 @@ class UnicodeFile {
   // Paths never deleted: full paths, or "folder\prefix*.suffix" patterns.
   void SetProtectedPaths(std::vector<std::wstring> paths) { protectedPaths_ = std::move(paths); }
   // Where the verified copy writes its log lines (Setup's installation log).
-  void SetLogSink(std::function<void(const std::wstring&)> sink) { logLine_ = std::move(sink); }
+  void SetLogSink(RunLog* log) { log_ = log; }
   // Called every hundred entries of a long walk, so that windows keep painting.
   void SetMessagePump(std::function<void()> pump) { pumpMessages_ = std::move(pump); }
 
@@ -176,12 +177,13 @@ class UnicodeFile {
 
   platform::FileSystem& files_;
   platform::System& system_;
+  platform::Environment& environment_;  // the code pages of text files
   Slot slots_[kSlotCount + 1];
   bool longPathMode_ = false;
   bool destinationPrefixing_ = false;
   int defaultCodePage_ = 0;
   std::vector<std::wstring> protectedPaths_;
-  std::function<void(const std::wstring&)> logLine_;
+  RunLog* log_ = nullptr;
   std::function<void()> pumpMessages_;
   uint32_t lastSystemError_ = 0;
   int32_t recordedError_ = 0;

@@ -152,8 +152,8 @@ void UnicodeFile::OpenForBinaryOutput(const std::wstring& path, int slot) {
 std::wstring UnicodeFile::Decode(int codePage, const std::string& bytes) {
   if (IsUnicodeCodePage(codePage)) return DecodeUnicode(codePage, bytes);
   std::wstring text;
-  if (system_.AnsiToWide(codePage, bytes, text)) return text;
-  system_.AnsiToWide(kCpAnsi, bytes, text);
+  if (environment_.AnsiToWide(codePage, bytes, text)) return text;
+  environment_.AnsiToWide(kCpAnsi, bytes, text);
   return text;
 }
 
@@ -162,7 +162,7 @@ std::string UnicodeFile::Encode(int codePage, const std::wstring& text, bool* lo
   if (IsUnicodeCodePage(codePage)) return EncodeUnicode(codePage, text);
   std::string bytes;
   bool exact = true;
-  if (!system_.WideToAnsi(codePage, text, bytes, exact)) system_.WideToAnsi(kCpAnsi, text, bytes, exact);
+  if (!environment_.WideToAnsi(codePage, text, bytes, exact)) environment_.WideToAnsi(kCpAnsi, text, bytes, exact);
   if (lossless) *lossless = exact;
   return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/dep_policy.h"
 #include "core/language_text.h"
 #include "core/numbered_error.h"
 #include "engine/setup/setup_startup.h"
@@ -58,19 +59,12 @@ void PrepareWindows() {
 }
 
 // The visual style and the DEP policy, kept for the windows.
-void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os) {
+void RecordDisplayFacts(InstallerState& state, const OSInfoReboot& os, platform::System& system) {
   const WindowsVersion& windows = os.Version();
-  if (windows.major > 5 || (windows.major == 5 && windows.minor >= 1)) {
-    using IsThemeActiveFn = BOOL(WINAPI*)();
-    auto isThemeActive = platform::win32::SystemLibraryExport<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
-    state.ThemeActive = isThemeActive && isThemeActive() ? 1 : 0;
-  }
-  using GetSystemDepPolicyFn = int(WINAPI*)();
+  if (windows.major > 5 || (windows.major == 5 && windows.minor >= 1)) state.ThemeActive = system.ThemeActive() ? 1 : 0;
   if (windows.major >= 5) {
-    auto policy = platform::win32::SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
-    int value = policy ? policy() : -1;
-    state.DepPolicyValue = value;
-    state.DepPolicy = value == 0 || value == 2 ? 0 : value == 1 || value == 3 ? 1 : 2;
+    state.DepPolicyValue = system.DepPolicy();
+    state.DepPolicy = DepPolicyState(state.DepPolicyValue);
   }
 }
 
@@ -81,13 +75,14 @@ std::wstring UnknownErrorNumber(const std::exception& error) {
 
 // Removes what Setup left in the temp folder, closes every file, shows the log
 // when asked, and gives the exit code to end with.
-int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system) {
+int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system, ProgramLauncher& launcher) {
   DeleteSetupTemporaryFiles(files, SetupTemporaryFiles(system.TempFolder(), state.UninstallerName, std::wstring()));
   files.CloseFile(UnicodeFile::kAllSlots);
   bool showLog = HasSwitch(state.SwitchText, L"/SHOWLOG") || state.ShowLogAtEnd;
   if (showLog && !state.LogPath.empty()) {
     constexpr int kCsidlWindows = 0x24;
-    system.StartProgram(system.SpecialFolder(kCsidlWindows) + L"\\notepad.exe", L"\"" + state.LogPath + L"\"", false);
+    StartInNormalWindow(launcher, system.SpecialFolder(kCsidlWindows) + L"\\notepad.exe", L"\"" + state.LogPath + L"\"",
+                        false);
   }
   return state.ExitCode;
 }
@@ -106,7 +101,7 @@ int RunSetup() {
   Win64Redirection redirection(system);
   ProgramLauncher launcher(files, system, real.programStart, &real.processes);
   InstallerState state;
-  RecordDisplayFacts(state, os);
+  RecordDisplayFacts(state, os, system);
   WindowNotices notices(state);
   InstallLog log(state, real.machine, files, os);
   Services services{files, os, redirection, launcher, log};
@@ -138,7 +133,7 @@ int RunSetup() {
     }
     ReportFatal(state, fatal, notices, files, system.TempFolder());
   }
-  return EndSetup(state, files, system);
+  return EndSetup(state, files, system, launcher);
 }
 
 }  // namespace tovak::setup

@@ -7,7 +7,8 @@
 #include "uninstaller/uninstaller_windows.h"
 
 // Wires the Win32 machine to the uninstaller's start-up. No helper-task
-// remover is given, so the start-up leaves the helper tasks alone.
+// remover is given, so the start-up leaves the helper tasks alone. The
+// uninstaller keeps no run log: its lines go nowhere.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tovak;
   platform::RestrictDllSearchToSystemFolder();
@@ -17,10 +18,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   files.SetLongPathMode(true);
   OSInfoReboot os(real.system);
   uninstaller::UninstallerWindows32 windows;
+  Win64Redirection redirection(real.system);
   ProgramLauncher launcher(files, real.system, real.programStart, &real.processes);
+  NoRunLog log;
+  Services services{files, os, redirection, launcher, log};
   ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
-  UninstallerMachine machine{real.machine, files, os, windows, nullptr, desktopUser, nullptr, &launcher};
-  UninstallSequence uninstall(machine);
-  machine.session = &uninstall;
-  return RunUninstaller(machine, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});
+  UninstallerParts parts{windows, nullptr, desktopUser, nullptr};
+  UninstallSequence uninstall(real.machine, services, parts);
+  parts.session = &uninstall;
+  return RunUninstaller(real.machine, services, parts, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});
 }

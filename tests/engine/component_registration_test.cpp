@@ -18,6 +18,7 @@ using platform::RegOp;
 class ComponentRegistrationTest : public ::testing::Test {
  protected:
   ComponentRegistrationTest() {
+    mm.runLog.target = &lines;
     state.SystemFolder = L"C:\\Windows\\system32";
     mm.m.files.AddFolder(L"C:\\Windows\\system32");
   }
@@ -46,9 +47,8 @@ class ComponentRegistrationTest : public ::testing::Test {
   MemoryStartupMachine mm;
   InstallerState state;
   std::vector<std::wstring> log;
-  ComponentMachine machine{mm.files, mm.m.system, mm.m.registry, mm.os,
-                           [this](const std::wstring& line) { log.push_back(line); }};
-  ComponentRegistration components{state, machine};
+  LinesRunLog lines{log};
+  ComponentRegistration components{state, mm.machine, mm.services};
 };
 
 constexpr wchar_t kDll[] = L"C:\\Shared\\x.dll";
@@ -116,14 +116,15 @@ TEST_F(ComponentRegistrationTest, RegistersInsideTheProcessOrThroughTheSystemsTo
   mm.m.files.AddFile(tool, "tool");
   EXPECT_TRUE(components.Register(kDll, true));
   EXPECT_TRUE(components.Unregister(kDll, true));
-  mm.m.system.SetExitCode(tool, 3);
+  mm.m.programStart.SetProgram(tool, {platform::kExeTypeWindowsGui, 0, 3});
   EXPECT_FALSE(components.Register(kDll, true));
-  const auto& started = mm.m.system.StartedPrograms();
+  const auto& started = mm.m.programStart.Starts();
   ASSERT_EQ(started.size(), 3u);
-  EXPECT_EQ(started[0].program, tool);
-  EXPECT_EQ(started[0].arguments, L"/s \"C:\\Shared\\x.dll\"");
-  EXPECT_EQ(started[1].arguments, L"/u /s \"C:\\Shared\\x.dll\"");
-  EXPECT_TRUE(started[0].waited);
+  EXPECT_EQ(started[0].file, tool);
+  EXPECT_EQ(started[0].arguments, L"\"" + tool + L"\" /s \"C:\\Shared\\x.dll\"");
+  EXPECT_EQ(started[1].arguments, L"\"" + tool + L"\" /u /s \"C:\\Shared\\x.dll\"");
+  EXPECT_EQ(started[0].show, kShowHidden);
+  EXPECT_TRUE(mm.m.programStart.WaitedFor(0));
 }
 
 constexpr wchar_t kFontUndo[] =
@@ -137,12 +138,11 @@ TEST_F(ComponentRegistrationTest, FontsGetTheirValueAndUndoLinesOnEachKindOfWind
     fresh.m.system.SetBitness(windows64 ? MachineBitness::Windows64Process32 : MachineBitness::Windows32);
     fresh.os.Detect();
     fresh.m.files.AddFile(ttf, "font");
-    fresh.m.system.SetFontFile(ttf, L"Sample Sans", 1);
+    fresh.m.shell.SetFontFile(ttf, L"Sample Sans", 1);
     InstallerState s;
-    ComponentMachine m{fresh.files, fresh.m.system, fresh.m.registry, fresh.os, nullptr};
-    ComponentRegistration c{s, m};
+    ComponentRegistration c{s, fresh.machine, fresh.services};
     EXPECT_EQ(c.InstallFont(ttf, L"sample.ttf"), 1);
-    EXPECT_TRUE(fresh.m.system.FontLoaded(ttf));
+    EXPECT_TRUE(fresh.m.shell.FontLoaded(ttf));
     const std::wstring name = L"Sample Sans (TrueType)";
     RegistryValue value;
     for (RegistryView view : {RegistryView::Bits64, RegistryView::Bits32}) {
@@ -167,15 +167,15 @@ TEST_F(ComponentRegistrationTest, FontNamesWithoutTheSystemsDescriptionAndUnwrit
   // Where the system gives no description (as under Wine), the file name up to its first full stop.
   const std::wstring otf = L"C:\\Windows\\Fonts\\my.font.otf";
   mm.m.files.AddFile(otf, "font");
-  mm.m.system.SetFontFile(otf, L"unused", 2);
-  mm.m.system.SetFontInfoAvailable(false);
+  mm.m.shell.SetFontFile(otf, L"unused", 2);
+  mm.m.shell.SetFontInfoAvailable(false);
   EXPECT_EQ(components.InstallFont(otf, L"my.font.otf"), 2);
   EXPECT_EQ(FontValue(L"my", RegistryView::Default), L"my.font.otf");
   EXPECT_EQ(state.UninstallRegistryStatements, std::vector<std::wstring>{kFontUndo + std::wstring(L"my")});
   // A value that cannot be written leaves the font loaded only until the restart.
   mm.m.registry.InjectError(RegOp::SetValue, L"other", 5);
   mm.m.files.AddFile(L"C:\\Windows\\Fonts\\other.ttf", "font");
-  mm.m.system.SetFontFile(L"C:\\Windows\\Fonts\\other.ttf", L"Other", 1);
+  mm.m.shell.SetFontFile(L"C:\\Windows\\Fonts\\other.ttf", L"Other", 1);
   EXPECT_EQ(components.InstallFont(L"C:\\Windows\\Fonts\\other.ttf", L"other.ttf"), 0);
   EXPECT_EQ(state.UninstallRegistryStatements.size(), 1u);
   ASSERT_EQ(log.size(), 1u);

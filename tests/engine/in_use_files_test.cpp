@@ -7,6 +7,7 @@
 
 #include "core/registry_value.h"
 #include "resource_ids.h"
+#include "services/restart_operations.h"
 #include "support/memory_startup.h"
 #include "support/test_helpers.h"
 
@@ -64,7 +65,11 @@ struct FakeTaskScheduler : HelperTaskScheduler {
 
 // One Setup run on the in-memory machine, up to its in-use processing.
 struct InUseRun {
-  InUseRun() {
+  // `withTasks`: the program reaches the Task Scheduler through `scheduler`.
+  explicit InUseRun(bool withTasks = false)
+      : inUse(state, m.machine, m.services, [this](const std::wstring& folder) { created.push_back(folder); },
+              withTasks ? &scheduler : nullptr) {
+    m.runLog.target = &lines;
     SetVersion(kWindows7);
     state.CommonAppDataFolder = kCommon;
     state.TempFolder = kTemp;
@@ -115,17 +120,12 @@ struct InUseRun {
   }
 
   MemoryStartupMachine m;
-  Win64Redirection redirection{m.m.system};
+  Win64Redirection& redirection = m.redirection;
   InstallerState state;
   std::vector<std::wstring> log, created;
+  LinesRunLog lines{log};
   FakeTaskScheduler scheduler;
-  InUseMachine machine{m.m.machine,
-                       m.files,
-                       m.os,
-                       redirection,
-                       [this](const std::wstring& line) { log.push_back(line); },
-                       [this](const std::wstring& folder) { created.push_back(folder); }};
-  InUseFiles inUse{state, machine};
+  InUseFiles inUse;
 };
 
 class InUseFilesTest : public ::testing::Test, public InUseRun {};
@@ -302,12 +302,11 @@ TEST_F(InUseFilesTest, TheLogonRunGoesThroughTasksFromVistaOnElseTheRunOnceValue
        {attempt, L" - Task scheduler didn't work (ReadTS failed), " + preVistaWay}},
   };
   for (const LogonRunCase& c : cases) {
-    InUseRun run;
+    InUseRun run(true);
     run.SetVersion(c.version);
     run.scheduler.reachable = c.reachable;
     run.scheduler.first = c.first;
     run.scheduler.second = c.second;
-    run.machine.tasks = &run.scheduler;
     run.Process(1, run.InUseTarget(L"lib.dll"), true);
     run.Process(2, run.InUseTarget(L"more.dll"), true);
     auto helper = std::find(run.log.begin(), run.log.end(),

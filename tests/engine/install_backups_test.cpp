@@ -48,7 +48,8 @@ class BackupsTest : public ::testing::Test {
   MemoryStartupMachine mm;
   InstallerState state;
   std::vector<std::wstring> log;
-  InstallBackups backups{state, mm.files, [this](const std::wstring& line) { log.push_back(line); }};
+  LinesRunLog lines{log};
+  InstallBackups backups{state, mm.files, lines};
 };
 
 TEST_F(BackupsTest, EachInstallTakesTheNextNumberedFolderAndLeavesEarlierOnesAlone) {
@@ -69,7 +70,8 @@ TEST_F(BackupsTest, EachInstallTakesTheNextNumberedFolderAndLeavesEarlierOnesAlo
 
   // The next install of the program into the same folder.
   std::vector<std::wstring> secondLog;
-  InstallBackups second{state, mm.files, [&](const std::wstring& line) { secondLog.push_back(line); }};
+  LinesRunLog secondLines{secondLog};
+  InstallBackups second{state, mm.files, secondLines};
   EXPECT_EQ(second.BackupOverwrittenFile(L"C:\\Shared\\a.txt"),
             L"C:\\Program Files\\App\\OverwriteFileBackups\\2\\a.txt");
   EXPECT_TRUE(Logged(secondLog, L" - Make OverwriteFileBackups #2 folder"));
@@ -172,7 +174,8 @@ TEST_F(BackupsTest, ABackupThatIsNotWholeRaisesAndLeavesNothing) {
     machine.m.files.AddFolder(kProgram);
     machine.m.files.AddFile(L"C:\\Shared\\a.txt", "old a");
     machine.files.SetDefaultCodePage(kCpUtf8);
-    InstallBackups b{state, machine.files, nullptr};
+    NoRunLog noLog;
+    InstallBackups b{state, machine.files, noLog};
     b.BackupOverwrittenFile(L"C:\\Shared\\a.txt");  // a first, good one
     c.fault(machine.m.files);
     EXPECT_NE(Caught([&] { b.BackupOverwrittenFile(L"C:\\Shared\\a.txt"); }).number(), 0);
@@ -441,10 +444,11 @@ InstallRun RunInstall(Scenario scenario, const Fault* fault, bool rollBack = tru
   run.before = Take(fs);
   const bool createdFolder = scenario == Scenario::NewProgramFolder;
   if (createdFolder) fs.AddFolder(kProgram);  // as the wizard does before the install
-  auto log = [&run](const std::wstring& line) { run.log.push_back(line); };
-  InstallBackups backups{state, mm.files, log};
-  FilePhaseMachine phaseMachine{mm.files, mm.os, mm.redirection, mm.notices, log, &backups, nullptr, nullptr};
-  FilePhase phase{state, phaseMachine};
+  LinesRunLog phaseLog(run.log);
+  mm.runLog.target = &phaseLog;
+  InstallBackups backups{state, mm.files, phaseLog};
+  FilePhaseParts parts{&backups, nullptr, nullptr, nullptr};
+  FilePhase phase{state, mm.services, mm.notices, parts};
   fs.ClearCalls();
   if (fault) fs.InjectError(fault->op, fault->path, fault->error, fault->times);
   try {

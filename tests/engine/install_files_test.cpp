@@ -117,6 +117,7 @@ struct FolderBackups : FileBackups {
 class FilePhaseTest : public ::testing::Test {
  protected:
   FilePhaseTest() {
+    mm.runLog.target = &lines;
     fs().AddFolder(kPackage);
     fs().AddFolder(L"C:\\Program Files");
     fs().AddFolder(kSystem32);
@@ -148,13 +149,12 @@ class FilePhaseTest : public ::testing::Test {
   const std::vector<std::wstring>& Installed() const { return phase.Result().InstalledFileList; }
 
   MemoryStartupMachine mm;
-  Win64Redirection redirection{mm.m.system};
   FolderBackups backups{mm.files};
   std::vector<std::wstring> log;
-  FilePhaseMachine machine{mm.files, mm.os, redirection, mm.notices,
-                           [this](const std::wstring& line) { log.push_back(line); }, &backups, nullptr, nullptr};
+  LinesRunLog lines{log};
+  FilePhaseParts machine{&backups, nullptr, nullptr, nullptr};
   InstallerState state;
-  FilePhase phase{state, machine};
+  FilePhase phase{state, mm.services, mm.notices, machine};
 };
 
 TEST_F(FilePhaseTest, CopiesFilesCreatingAndRecordingTheirFolders) {
@@ -208,8 +208,7 @@ TEST_F(FilePhaseTest, FilesAlreadyInTheProgramFolderStopBeforeAnythingIsCopied) 
       s.uiMode = mode;
       s.InstallFileItems.clear();
       FolderBackups b{fresh.files};
-      Win64Redirection r{fresh.m.system};
-      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b, nullptr, nullptr};
+      FilePhaseParts m{&b, nullptr, nullptr, nullptr};
       fresh.m.files.AddFolder(L"C:\\Temp");
       fresh.m.files.AddFile(L"C:\\Pkg\\new.txt", "new");
       fresh.m.files.AddFile(L"C:\\Pkg\\lib\\old.txt", "package copy");
@@ -220,7 +219,7 @@ TEST_F(FilePhaseTest, FilesAlreadyInTheProgramFolderStopBeforeAnythingIsCopied) 
       second.SourcePath = wildcard ? L"C:\\Pkg\\lib\\*.*" : L"C:\\Pkg\\lib\\old.txt";
       second.TargetPath = wildcard ? L"C:\\Program Files\\App\\lib\\*.*" : L"C:\\Program Files\\App\\lib\\old.txt";
       s.InstallFileItems = {first, second};
-      FilePhase p{s, m};
+      FilePhase p{s, fresh.services, fresh.notices, m};
       p.InstallFiles();
       EXPECT_TRUE(p.Result().ChooseOtherFolder);
       EXPECT_EQ(s.ExitCode, 35);
@@ -284,10 +283,10 @@ TEST_F(FilePhaseTest, FaultsWhileReplacingAFileLoseNothing) {
       InstallerState s = state;
       s.InstallFileItems.clear();
       FolderBackups b{fresh.files};
-      Win64Redirection r{fresh.m.system};
       std::vector<std::wstring> lines;
-      FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, [&](const std::wstring& l) { lines.push_back(l); }, &b,
-                         nullptr, nullptr};
+      LinesRunLog linesLog{lines};
+      fresh.runLog.target = &linesLog;
+      FilePhaseParts m{&b, nullptr, nullptr, nullptr};
       fresh.m.files.AddFile(L"C:\\Pkg\\over.txt", "new version");
       fresh.m.files.AddFile(L"C:\\Pkg\\next.txt", "next");
       fresh.m.files.AddFile(L"C:\\Shared\\over.txt", "user's file", platform::kAttrReadOnly);
@@ -300,7 +299,7 @@ TEST_F(FilePhaseTest, FaultsWhileReplacingAFileLoseNothing) {
       next.TargetPath = L"C:\\Program Files\\App\\next.txt";
       s.InstallFileItems = {over, next};
       fault.inject(fresh.m.files);
-      FilePhase p{s, m};
+      FilePhase p{s, fresh.services, fresh.notices, m};
       NumberedError e = Caught([&] { p.InstallFiles(); });
       fresh.m.files.HoldOpen(L"C:\\Shared\\over.txt", false);
       EXPECT_EQ(fresh.m.files.Content(L"C:\\Shared\\over.txt"), "user's file");
@@ -376,7 +375,7 @@ TEST_F(FilePhaseTest, SystemFoldersOn64BitWindowsSwitchTheRedirectionPerItem) {
     Item(L"x64.txt", L"<SYSTEMFOLDER64BIT>\\x64.txt").OverwriteMode = 1;
     Item(L"x32.txt", L"<SYSTEMFOLDER32BIT>\\x32.txt");
     Item(L"plain.txt", L"C:\\Windows\\System32\\plain" + std::to_wstring(install64) + L".txt");
-    FilePhase p{state, machine};
+    FilePhase p{state, mm.services, mm.notices, machine};
     p.InstallFiles();
     EXPECT_FALSE(mm.m.system.RedirectionDisabled()) << "the redirection is on again after the phase";
     // The 32-bit process's own view: System32 of a 32-bit install is SysWOW64.
@@ -402,8 +401,7 @@ TEST_F(FilePhaseTest, ComponentsInTheProgramFolderAreReplacedOnlyByANewerVersion
     SCOPED_TRACE(sourceMinor);
     MemoryStartupMachine fresh;
     FolderBackups b{fresh.files};
-    Win64Redirection r{fresh.m.system};
-    FilePhaseMachine m{fresh.files, fresh.os, r, fresh.notices, nullptr, &b, nullptr, nullptr};
+    FilePhaseParts m{&b, nullptr, nullptr, nullptr};
     fresh.m.files.AddFile(L"C:\\Pkg\\x.dll", "new dll");
     fresh.m.files.SetVersion(L"C:\\Pkg\\x.dll", version(1, static_cast<uint16_t>(sourceMinor)));
     fresh.m.files.AddFile(L"C:\\Pkg\\fresh.dll", "fresh");
@@ -417,7 +415,7 @@ TEST_F(FilePhaseTest, ComponentsInTheProgramFolderAreReplacedOnlyByANewerVersion
     added.SourcePath = L"C:\\Pkg\\fresh.dll";
     added.TargetPath = L"C:\\Program Files\\App\\fresh.dll";
     s.InstallFileItems = {added, x};
-    FilePhase p{s, m};
+    FilePhase p{s, fresh.services, fresh.notices, m};
     p.InstallFiles();
     EXPECT_EQ(fresh.m.files.Content(L"C:\\Program Files\\App\\x.dll"), replaced ? "new dll" : "old dll");
     EXPECT_EQ(p.Result().InstalledFileList,
@@ -433,7 +431,7 @@ TEST_F(FilePhaseTest, WithoutComponentServicesComponentsAndFontsThatNeedThemFail
   EXPECT_FALSE(fs().Exists(L"C:\\Shared\\x.dll"));
   state.InstallFileItems.clear();
   Item(L"f.ttf", L"C:\\Windows\\Fonts\\f.ttf");
-  FilePhase fonts{state, machine};
+  FilePhase fonts{state, mm.services, mm.notices, machine};
   EXPECT_EQ(Caught([&] { fonts.InstallFiles(); }).number(), kErrOperation);
   EXPECT_FALSE(fs().Exists(L"C:\\Windows\\Fonts\\f.ttf"));
 }
@@ -480,13 +478,13 @@ platform::FixedVersionInfo Version(uint16_t major, uint16_t minor) {
 
 // A machine of its own for each case of a table.
 struct CaseMachine {
+  CaseMachine() { mm.runLog.target = &lines; }
   MemoryStartupMachine mm;
   FolderBackups backups{mm.files};
-  Win64Redirection redirection{mm.m.system};
   FakeComponents components;
   std::vector<std::wstring> log;
-  FilePhaseMachine machine{mm.files,    mm.os,       redirection, mm.notices, [this](const std::wstring& l) { log.push_back(l); },
-                           &backups, &components, nullptr};
+  LinesRunLog lines{log};
+  FilePhaseParts machine{&backups, &components, nullptr, nullptr};
   platform::MemoryFileSystem& fs() { return mm.m.files; }
 };
 
@@ -549,7 +547,7 @@ TEST_F(ComponentPhaseTest, TheComponentRulesInAndOutsideTheProgramFolder) {
     item.TargetPath = c.target;
     item.RegisterMode = c.registerMode;
     s.InstallFileItems = {item};
-    FilePhase p{s, fresh.machine};
+    FilePhase p{s, fresh.mm.services, fresh.mm.notices, fresh.machine};
     p.InstallFiles();
     EXPECT_EQ(fresh.components.calls, c.calls);
     EXPECT_EQ(p.Result().InstalledFileList, c.installed);
@@ -601,7 +599,7 @@ TEST_F(ComponentPhaseTest, AFailedRegistrationPutsTheRegisteredOriginalBack) {
     item.SourcePath = L"C:\\Pkg\\x.dll";
     item.TargetPath = L"C:\\Shared\\x.dll";
     s.InstallFileItems = {item};
-    FilePhase p{s, fresh.machine};
+    FilePhase p{s, fresh.mm.services, fresh.mm.notices, fresh.machine};
     p.InstallFiles();
     EXPECT_EQ(fresh.fs().Content(L"C:\\Shared\\x.dll"), c.content);
     if (c.wasRegistered) {
@@ -689,7 +687,7 @@ TEST_F(ComponentPhaseTest, FontsAreInstalledAfterTheirCopy) {
     state.InstallFileItems.clear();
     Item(L"f.ttf", L"C:\\Windows\\Fonts\\f.ttf");
     Item(L"more\\*.otf", L"C:\\Windows\\Fonts\\*.otf");
-    FilePhase p{state, machine};
+    FilePhase p{state, mm.services, mm.notices, machine};
     p.InstallFiles();
     EXPECT_EQ(fs().Content(L"C:\\Windows\\Fonts\\f.ttf"), "font");
     EXPECT_EQ(components.calls, (std::vector<std::wstring>{L"font C:\\Windows\\Fonts\\f.ttf f.ttf",
@@ -732,7 +730,7 @@ TEST_F(UninstallerItemTest, IsWrittenOnlyOverAnOlderOneAndNeverRecorded) {
     AddVersioned(kTarget, "old uninstaller", c.existingMinor);
     if (c.existingMinor >= 0) fs().SetAttributes(kTarget, platform::kAttrReadOnly);
     log.clear();
-    FilePhase p{state, machine};
+    FilePhase p{state, mm.services, mm.notices, machine};
     p.InstallFiles();  // the uninstaller in the program folder does not stop the install
     EXPECT_EQ(fs().Content(kTarget), c.content);
     EXPECT_TRUE(p.Result().InstalledFileList.empty());
@@ -771,7 +769,7 @@ TEST_F(ComponentPhaseTest, ElevenProgressPointsWhateverTheNumberOfItems) {
       for (int i = 0; i < count; ++i) Item(L"a.txt", L"C:\\Shared\\" + std::to_wstring(count) + L"\\" + std::to_wstring(i) + std::to_wstring(shown) + L".txt");
       state.SHOWPROGRESSBAR = shown;
       points = 0;
-      FilePhase p{state, machine};
+      FilePhase p{state, mm.services, mm.notices, machine};
       p.InstallFiles();
       EXPECT_EQ(points, shown ? 11 : 0) << count;
     }
@@ -786,11 +784,18 @@ TEST_F(ComponentPhaseTest, ElevenProgressPointsWhateverTheNumberOfItems) {
   Item(L"tree\\*.*<RECURSIVE>", L"C:\\Shared\\spread\\tree\\*.*");
   points = 0;
   machine.advance = [&] { ++points; };
-  machine.log = [&](const std::wstring& line) {
-    if (line.rfind(L" - Copy file: ", 0) == 0) pointsAtCopy.push_back(points);
-  };
-  FilePhase spread{state, machine};
+  struct PointsAtCopy final : RunLog {
+    PointsAtCopy(const int& points, std::vector<int>& at) : points(points), at(at) {}
+    void Line(const std::wstring& line) override {
+      if (line.rfind(L" - Copy file: ", 0) == 0) at.push_back(points);
+    }
+    const int& points;
+    std::vector<int>& at;
+  } copyLog{points, pointsAtCopy};
+  mm.runLog.target = &copyLog;
+  FilePhase spread{state, mm.services, mm.notices, machine};
   spread.InstallFiles();
+  mm.runLog.target = &lines;
   ASSERT_EQ(pointsAtCopy.size(), 2u);
   EXPECT_GT(pointsAtCopy[0], 2) << "past the two item points, the file's folder has its point";
   EXPECT_EQ(pointsAtCopy[1], pointsAtCopy[0] + 1) << "one point per folder";

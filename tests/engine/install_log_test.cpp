@@ -129,6 +129,20 @@ TEST_F(InstallLogTest, TheLogGoesToTheFirstFolderThatTakesIt) {
   }
 }
 
+// A folder that lets the log be made but not its byte-order mark written is
+// passed over like one that refuses the file, and keeps nothing open.
+TEST_F(InstallLogTest, AFolderThatCannotTakeTheMarkKeepsNoFileOpen) {
+  files.SetDefaultCodePage(kCpUtf8);
+  m.files.InjectError(FsOp::Write, At(kPackage), platform::kErrorDiskFull);
+  {
+    InstallLog log(state, machine, files, os);
+    ASSERT_FALSE(Create(log));
+    EXPECT_EQ(state.LogPath, At(kProgram));
+    EXPECT_EQ(m.files.OpenHandleCount(), 1);
+  }
+  EXPECT_EQ(m.files.OpenHandleCount(), 0);
+}
+
 TEST_F(InstallLogTest, NoFolderTakingTheLogEndsSetupWithExitCode6) {
   state.InstallFolder = L"C:\\Program Files\\Not Yet Made";
   for (const wchar_t* folder : {kPackage, kTemp, L"C:\\Windows"}) m.files.InjectError(FsOp::Open, At(folder), 5, 3);

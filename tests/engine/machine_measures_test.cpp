@@ -60,12 +60,12 @@ TEST(MachineMeasuresTest, MemoryTotalsSnapToTheSizesMachinesAreSoldWith) {
 TEST(MachineMeasuresTest, MemoryIsMeasuredAsNominalTotalAndExactFree) {
   MemoryMachine m;
   m.system.SetPhysicalMemory(2047 * kM, 700 * kM + kM / 2);
-  m.system.SetDecimalSeparator(L",");
-  MemoryMeasure memory = MeasureMemory(m.system);
+  m.environment.SetDecimalSeparator(L",");
+  MemoryMeasure memory = MeasureMemory(m.system, m.environment);
   EXPECT_EQ(memory.total, L"2G");
   EXPECT_EQ(memory.free, L"700,5M");
   m.system.SetPhysicalMemory(0, 0, false);
-  memory = MeasureMemory(m.system);
+  memory = MeasureMemory(m.system, m.environment);
   EXPECT_EQ(memory.total, L"0B");
   EXPECT_EQ(memory.free, L"0B");
 }
@@ -106,14 +106,14 @@ TEST(MachineMeasuresTest, DiskSpaceIsThatOfTheFoldersDriveRoot) {
   MemoryMachine m;
   UnicodeFile files(m.machine);
   m.files.SetFreeSpace(static_cast<int64_t>(kG + kG / 2));
-  DiskMeasure disk = MeasureDisk(files, m.system, L"C:\\Program Files\\Not Yet Made");
+  DiskMeasure disk = MeasureDisk(files, m.environment, L"C:\\Program Files\\Not Yet Made");
   EXPECT_EQ(disk.drive, L"C");
   EXPECT_EQ(disk.total, L"500G");
   EXPECT_EQ(disk.free, L"1.5G");
   ASSERT_FALSE(m.files.Calls().empty());
   EXPECT_EQ(m.files.Calls().back().path, L"C:\\");
 
-  disk = MeasureDisk(files, m.system, L"Q:\\Apps");  // no such drive
+  disk = MeasureDisk(files, m.environment, L"Q:\\Apps");  // no such drive
   EXPECT_EQ(disk.drive, L"Q");
   EXPECT_EQ(disk.total, L"0B");
   EXPECT_EQ(disk.free, L"0B");

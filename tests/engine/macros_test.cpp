@@ -100,7 +100,7 @@ TEST_F(MacroTest, SimpleMacros) {
 }
 
 TEST_F(MacroTest, DateAndTimeAreZeroPaddedOnTheTwentyFourHourClock) {
-  w->m.system.SetLocalNow({2031, 12, 1, 23, 5, 7});
+  w->m.environment.SetLocalNow({2031, 12, 1, 23, 5, 7});
   EXPECT_EQ(Expand(L"<FUNCTION:DATE> <FUNCTION:DATESTD> <FUNCTION:TIME> <FUNCTION:TIMESTD2>"),
             L"12-01-2031 2031-12-01 23:05:07 23.05.07");
 }

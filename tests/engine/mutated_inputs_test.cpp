@@ -29,6 +29,7 @@
 #include "engine/uninstall/uninstaller_startup.h"
 #include "support/file_snapshot.h"
 #include "support/memory_startup.h"
+#include "support/memory_uninstaller.h"
 #include "support/uninstaller_string_table.h"
 
 namespace tovak {
@@ -479,8 +480,7 @@ struct MutantMachine : MemoryStartupMachine {
     const std::wstring helper = kProcessing + L"\\TovakExtraProc.exe";
     m.system.SetOwnModulePath(helper);
     m.system.SetCommandLine(L"\"" + helper + L"\" /WTS1 /PROCREG:" + kProcessing);
-    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, nullptr};
-    return RunUninstaller(machine, {1, 0, 0});
+    return RunMemoryUninstaller(*this, windows, desktopUser);
   }
 
   // The uninstaller's temporary copy in auto mode, as the first instance starts it.
@@ -489,10 +489,7 @@ struct MutantMachine : MemoryStartupMachine {
     m.files.AddFile(copy, "MZ uninstaller");
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kDefinitionFile + L" /AUTO /PP");
-    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, nullptr};
-    UninstallSequence sequence(machine);
-    machine.session = &sequence;
-    return RunUninstaller(machine, {1, 0, 0});
+    return RunMemoryUninstaller(*this, windows, desktopUser);
   }
 
   NoWindows windows;

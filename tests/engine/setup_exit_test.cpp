@@ -5,6 +5,7 @@
 #include "core/text_codec.h"
 #include "platform/memory/memory_machine.h"
 #include "support/recorded_notices.h"
+#include "support/run_logs.h"
 
 namespace tovak {
 namespace {
@@ -33,7 +34,8 @@ TEST_F(SetupExit, SilentRunsWriteTheReturnErrorFileAndShowNothing) {
   fatal.exitCode = exit_code::kWindowsUnsupported;
   fatal.warningsBefore = {L"a warning"};
   std::vector<std::wstring> log;
-  ReportFatal(state, fatal, notices, files, L"C:\\Temp", [&](const std::wstring& line) { log.push_back(line); });
+  LinesRunLog lines{log};
+  ReportFatal(state, fatal, notices, files, L"C:\\Temp", &lines);
   EXPECT_TRUE(notices.shown.empty());
   EXPECT_EQ(ReturnError(), "Your version of Windows is not supported.\r\n");
   EXPECT_EQ(state.ExitCode, 29);

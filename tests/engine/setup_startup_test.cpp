@@ -146,8 +146,8 @@ TEST_F(SetupStartupTest, TheAnimationHelperBesideSetupRunsOnlyFromAFolderPackage
   Definition(L"", gui);
   Switches(L"/SILENT");
   Startup().Load();
-  ASSERT_EQ(m.system.StartedPrograms().size(), 1u);
-  EXPECT_EQ(m.system.StartedPrograms()[0].program, helper);
+  ASSERT_EQ(m.programStart.Starts().size(), 1u);
+  EXPECT_EQ(m.programStart.Starts()[0].file, helper);
   EXPECT_TRUE(state.AnimationOff);  // no animation control on this machine
 
   m.files.Delete(std::wstring(kPackage) + L"\\Tovakset.dat");
@@ -158,7 +158,7 @@ TEST_F(SetupStartupTest, TheAnimationHelperBesideSetupRunsOnlyFromAFolderPackage
   state = InstallerState();
   Startup().Load();
   EXPECT_TRUE(state.DefinitionFromResource);
-  EXPECT_EQ(m.system.StartedPrograms().size(), 1u) << "the helper beside a single Setup.exe was started";
+  EXPECT_EQ(m.programStart.Starts().size(), 1u) << "the helper beside a single Setup.exe was started";
   EXPECT_TRUE(state.AnimationOff);
 }
 
@@ -356,6 +356,27 @@ TEST_F(SetupStartupTest, AnUpgradeOnlyPackageWithoutAnOlderVersionEndsWith20) {
     EXPECT_EQ(fatal.exitCode, 20);
     EXPECT_EQ(fatal.shortText.rfind(L"No previous installation could be found to upgrade.", 0), 0u);
   }
+}
+
+// A diagnostic run writes the log, shows it in Notepad from the system folder
+// in a normal window without waiting, and ends.
+TEST_F(SetupStartupTest, ADiagnosticRunShowsItsLogInNotepad) {
+  Definition(L"");
+  Switches(L"/DIAG");
+  const std::wstring notepad = L"C:\\Windows\\system32\\notepad.exe";
+  m.files.AddFile(notepad, "MZ");
+  SetupStartup startup = Startup();
+  startup.Load();
+  startup.RunInitialLoad();
+  EXPECT_THROW(startup.LaunchInstaller(), SetupEnded);
+  ASSERT_FALSE(state.LogPath.empty());
+  ASSERT_EQ(m.programStart.Starts().size(), 1u);
+  const platform::RecordedStart& start = m.programStart.Starts()[0];
+  EXPECT_EQ(start.way, L"Process");
+  EXPECT_EQ(start.file, notepad);
+  EXPECT_EQ(start.arguments, L"\"" + notepad + L"\" \"" + state.LogPath + L"\"");
+  EXPECT_EQ(start.show, 1);
+  EXPECT_EQ(m.programStart.OpenHandles(), 0);
 }
 
 TEST(SetupVersionText, FromTheVersionResourceOrItsComments) {

@@ -71,8 +71,8 @@ TEST_F(UnattendedInstallTest, ASilentInstallPutsEveryFileInPlaceAndKeepsItsLog) 
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), L"**PROGRAM INSTALLATION COMPLETE!**");
   EXPECT_EQ(lines[lines.size() - 2], L"");
-  EXPECT_EQ(m.system.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"end 41"}));
-  EXPECT_EQ(m.system.AssociationNotices(), 1);
+  EXPECT_EQ(m.shell.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"end 41"}));
+  EXPECT_EQ(m.shell.AssociationNotices(), 1);
 }
 
 TEST_F(UnattendedInstallTest, AWithoutKeepLogFileTheLogIsDeleted) {
@@ -116,7 +116,7 @@ TEST(UnattendedInstall, RestorePointSwitches) {
     }
     run.Definition(c.definitionExtra);
     ASSERT_EQ(run.Install(c.switches), 0) << run.ReturnError();
-    EXPECT_EQ(!run.m.system.RestoreCalls().empty(), c.created);
+    EXPECT_EQ(!run.m.shell.RestoreCalls().empty(), c.created);
     EXPECT_EQ(InOrder(run.Events(run.KeptLog()), {L" - Restore Point not created for this install."}), !c.created);
   }
 }
@@ -191,7 +191,7 @@ TEST(UnattendedInstall, APassiveRunShowsItsProgressMessageWhileItInstalls) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "failed" : "installed");
     Installation run;
-    run.Definition(L"", fails ? L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n" : L"");
+    run.Definition(L"", fails ? L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n" : L"");
     EXPECT_EQ(run.Install(L"/PASSIVE"), fails ? 28 : 0);
     ASSERT_GE(run.notices.shown.size(), 2u);
     EXPECT_EQ(run.notices.shown[0], L"progress Installing Demo: Installing Demo.  Please wait...");
@@ -213,21 +213,21 @@ TEST(UnattendedInstall, ARestartThatMayNotHappenEndsWith3010) {
 // back, rather than report them as installed.
 TEST(UnattendedInstall, ItemsOfALaterPhaseFailTheInstallAndRollItBack) {
   Installation run;
-  run.Definition(L"", L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n");
+  run.Definition(L"", L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n");
   EXPECT_EQ(run.Install(), 28);
   EXPECT_EQ(run.ReturnError(), L"An error occurred while trying to install.\r\n");
   EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\a.txt"));
   EXPECT_FALSE(run.files.FolderExists(std::wstring(kProgram) + L"\\docs"));
   EXPECT_FALSE(run.files.FolderExists(kProgram));
   EXPECT_EQ(run.TempLeftovers(), 0u);
-  EXPECT_EQ(run.m.system.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"remove 41"}));
+  EXPECT_EQ(run.m.shell.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"remove 41"}));
 
   // A restore point that could not be made has nothing to remove.
   Installation refused;
-  refused.m.system.SetRestoreAvailable(false);
-  refused.Definition(L"", L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n");
+  refused.m.shell.SetRestoreAvailable(false);
+  refused.Definition(L"", L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n");
   EXPECT_EQ(refused.Install(), 28);
-  EXPECT_EQ(refused.m.system.RestoreCalls(), std::vector<std::wstring>{L"begin Installed Demo 1.0"});
+  EXPECT_EQ(refused.m.shell.RestoreCalls(), std::vector<std::wstring>{L"begin Installed Demo 1.0"});
 }
 
 // A 64-bit install on 64-bit Windows by a 32-bit Setup: the redirection is
@@ -267,7 +267,7 @@ TEST(UnattendedInstall, AFileInUseGoesInAtTheRestartOrStaysAfterARollback) {
     ASSERT_EQ(run.m.files.Open(shared, platform::FileAccess::Read, platform::FileCreation::OpenExisting,
                                platform::kShareRead, held),
               platform::kOk);
-    run.Definition(L"", rolledBack ? L"<LINKS>\r\n<PROGRAMFOLDER>\\a.txt <LOCATION> <DESKTOP> <NAME> Demo\r\n</LINKS>\r\n" : L"",
+    run.Definition(L"", rolledBack ? L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n" : L"",
                    item);
     EXPECT_EQ(run.Install(L"/SILENT /NORESTART"), rolledBack ? 28 : 3010) << run.ReturnError() << run.Text(run.state.LogPath);
     EXPECT_EQ(run.m.files.Content(shared), "old library");

@@ -38,7 +38,7 @@ TEST_F(UninstallBackupsTest, OverwrittenFilesComeBackAndTheirCopiesAndFoldersGo)
         "app.cfg1<TO>C:\\Users\\user\\Documents\\twin\\app.cfg\r\n");
   f.mm.m.files.AddFile(kProgram + L"\\OverwriteFileBackups\\1\\ovindex.dat", "other<TO>C:\\Shared\\other.cfg\r\n");
 
-  RestoreOverwriteBackups(f.state, f.machine, 2, BackupTrust::Any);
+  RestoreOverwriteBackups(f.state, f.machine, f.services, f.components, 2, BackupTrust::Any);
 
   EXPECT_EQ(f.mm.m.files.Content(L"C:\\Shared\\app.cfg"), "old settings");
   EXPECT_EQ(f.mm.m.files.Content(L"C:\\Users\\user\\Documents\\twin\\app.cfg"), "older twin");
@@ -54,7 +54,7 @@ TEST_F(UninstallBackupsTest, ALockedTargetIsReplacedAtTheRestart) {
   Index(kOverwrite, "app.cfg<TO>C:\\Shared\\app.cfg\r\n");
   f.mm.m.files.HoldOpen(L"C:\\Shared\\app.cfg");
 
-  RestoreOverwriteBackups(f.state, f.machine, 2, BackupTrust::Any);
+  RestoreOverwriteBackups(f.state, f.machine, f.services, f.components, 2, BackupTrust::Any);
 
   EXPECT_EQ(f.state.RestartState, 1);
   EXPECT_TRUE(InRestartList(L"C:\\Shared\\app.cfg") || InRestartList(kOverwrite + L"\\app.cfg"));
@@ -71,7 +71,7 @@ TEST_F(UninstallBackupsTest, ACopyThatCannotBePutBackStays) {
   f.mm.m.files.InjectError(platform::FsOp::Copy, L"app.cfg", platform::kErrorDiskFull, 10);
   f.mm.m.files.InjectError(platform::FsOp::Write, L"app.cfg", platform::kErrorDiskFull, 10);
 
-  EXPECT_EQ(RestoreOverwriteBackups(f.state, f.machine, 2, BackupTrust::Any), kOverwrite);
+  EXPECT_EQ(RestoreOverwriteBackups(f.state, f.machine, f.services, f.components, 2, BackupTrust::Any), kOverwrite);
 
   EXPECT_EQ(f.mm.m.files.Content(L"C:\\Shared\\app.cfg"), "new") << "the file in place is never lost to a failed copy";
   EXPECT_FALSE(f.Exists(L"C:\\Shared\\app.cfg.tmp"));
@@ -116,7 +116,7 @@ TEST_F(UninstallBackupsTest, AnElevatedRunPutsBackOnlyProtectedIndexesAndCopies)
     protect(kOverwrite + L"\\a.cfg", c.firstProtected);
     protect(kOverwrite + L"\\b.cfg", true);
 
-    const std::wstring kept = RestoreOverwriteBackups(g.state, g.machine, 2, c.trust);
+    const std::wstring kept = RestoreOverwriteBackups(g.state, g.machine, g.services, g.components, 2, c.trust);
 
     EXPECT_EQ(g.mm.m.files.Content(L"C:\\Shared\\a.cfg"), c.first);
     EXPECT_EQ(g.mm.m.files.Content(L"C:\\Shared\\b.cfg"), c.second);
@@ -150,8 +150,9 @@ TEST_F(UninstallBackupsTest, IndexNamesOutsideTheBackupFolderAreRefused) {
       options.folderNumber = 1;
       options.chooseRestore = [] { return true; };
 
-      const std::wstring kept = system ? ProcessSystemFileBackups(g.state, g.machine, options).keptFolder
-                                       : RestoreOverwriteBackups(g.state, g.machine, 2, BackupTrust::Any);
+      const std::wstring kept =
+          system ? ProcessSystemFileBackups(g.state, g.machine, g.services, g.components, options).keptFolder
+                 : RestoreOverwriteBackups(g.state, g.machine, g.services, g.components, 2, BackupTrust::Any);
 
       EXPECT_EQ(g.mm.m.files.Content(L"C:\\Shared\\x.dll"), "mine");
       EXPECT_EQ(g.mm.m.files.Content(L"C:\\Windows\\system32\\evil.dll"), "planted");
@@ -183,7 +184,7 @@ TEST_F(UninstallBackupsTest, ASystemFileIsNeverDeletedBeforeItsCopyIsInPlace) {
     options.folderNumber = 1;
     options.chooseRestore = [] { return true; };
 
-    const SystemBackupResult result = ProcessSystemFileBackups(g.state, g.machine, options);
+    const SystemBackupResult result = ProcessSystemFileBackups(g.state, g.machine, g.services, g.components, options);
 
     EXPECT_EQ(g.mm.m.files.Content(dll), "newer");
     EXPECT_FALSE(g.Exists(dll + L".tmp"));
@@ -212,7 +213,7 @@ TEST_F(UninstallBackupsTest, SystemFilesAreRestoredOnlyWhenChosen) {
     options.folderNumber = 1;
     options.chooseRestore = [&] { return ++asked, restore; };
 
-    EXPECT_TRUE(ProcessSystemFileBackups(g.state, g.machine, options).atRestart.empty());
+    EXPECT_TRUE(ProcessSystemFileBackups(g.state, g.machine, g.services, g.components, options).atRestart.empty());
 
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(g.mm.m.files.Content(L"C:\\Windows\\system32\\comp.dll"), restore ? "older" : "newer");
@@ -237,7 +238,8 @@ TEST_F(UninstallBackupsTest, ASystemFileInUseWaitsForTheRestartAndIsRegisteredAf
   options.folderNumber = 1;
   options.chooseRestore = [] { return true; };
 
-  const std::vector<RestartRegistration> atRestart = ProcessSystemFileBackups(f.state, f.machine, options).atRestart;
+  const std::vector<RestartRegistration> atRestart =
+      ProcessSystemFileBackups(f.state, f.machine, f.services, f.components, options).atRestart;
 
   ASSERT_EQ(atRestart.size(), 1u);
   EXPECT_EQ(atRestart[0].path, L"C:\\Windows\\system32\\comp.dll");
@@ -254,7 +256,7 @@ TEST_F(UninstallBackupsTest, TheDiagnosticWordAsksEvenWithoutCopies) {
     SystemBackupOptions options;
     options.countAsOneFile = countAsOne;
     options.chooseRestore = [&] { return ++asked, false; };
-    ProcessSystemFileBackups(f.state, f.machine, options);
+    ProcessSystemFileBackups(f.state, f.machine, f.services, f.components, options);
     EXPECT_EQ(asked, countAsOne ? 1 : 0);
   }
 }

@@ -31,7 +31,7 @@ TEST_F(RemainingFilesTest, LeftoversGoWithoutAskingAndTheFolderWithThem) {
   f.mm.m.files.AddFile(kProgram + L"\\help\\desktop.ini", "d");
   f.mm.m.files.AddFile(kProgram + L"\\help\\app.GID", "g");
 
-  RemoveRemainingFiles(f.state, f.machine, Options(false));
+  RemoveRemainingFiles(f.state, f.machine, f.services, Options(false));
 
   EXPECT_TRUE(offered.empty());
   EXPECT_FALSE(f.Exists(kProgram));
@@ -52,7 +52,7 @@ TEST_F(RemainingFilesTest, LeftoversAreKnownByTheirOwnNameOnly) {
   for (const auto& path : users) f.mm.m.files.AddFile(path, "user data");
   for (const auto& path : leftovers) f.mm.m.files.AddFile(path, "x");
 
-  RemoveRemainingFiles(f.state, f.machine, Options(false));
+  RemoveRemainingFiles(f.state, f.machine, f.services, Options(false));
 
   for (const auto& path : users) EXPECT_TRUE(f.Exists(path)) << path;
   for (const auto& path : leftovers) EXPECT_FALSE(f.Exists(path)) << path;
@@ -72,7 +72,7 @@ TEST_F(RemainingFilesTest, TheUserDecidesAboutOtherFiles) {
     options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) { return asked.push_back(entries), remove; };
     options.removeProgramFolders = {L"C:\\Vendor\\Suite", L"C:\\Vendor"};
 
-    RemoveRemainingFiles(g.state, g.machine, options);
+    RemoveRemainingFiles(g.state, g.machine, g.services, options);
 
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::vector<std::wstring>{L"C:\\Vendor\\Suite\\App\\mine.txt"});
@@ -94,7 +94,7 @@ TEST_F(RemainingFilesTest, WhoIsAsked) {
     RemainingFilesOptions options;
     options.autoMode = c.autoMode, options.promptRemaining = c.promptRemaining, options.autoKeepExtraFiles = c.autoKeep;
     options.askRemoveFiles = [&](const std::vector<std::wstring>&) { return ++asked, true; };
-    RemoveRemainingFiles(g.state, g.machine, options);
+    RemoveRemainingFiles(g.state, g.machine, g.services, options);
     EXPECT_EQ(asked, c.asked ? 1 : 0) << c.autoMode << c.promptRemaining << c.autoKeep;
     EXPECT_EQ(g.Exists(kProgram + L"\\mine.txt"), !c.asked);
   }
@@ -107,14 +107,14 @@ TEST_F(RemainingFilesTest, FoldersThatWereThereBeforeKeepTheirFiles) {
   f.mm.m.files.AddFile(kProgram + L"\\Thumbs.db", "t");
   RemainingFilesOptions options = Options(true);
   options.removeProgramFolder = false;
-  RemoveRemainingFiles(f.state, f.machine, options);
+  RemoveRemainingFiles(f.state, f.machine, f.services, options);
   EXPECT_TRUE(offered.empty());
   EXPECT_TRUE(f.Exists(kProgram + L"\\mine.txt"));
   EXPECT_TRUE(f.Exists(kProgram + L"\\Thumbs.db"));
 
   f.state.ProgramFolder = L"C:\\Users\\user\\Documents";
   f.mm.m.files.AddFile(L"C:\\Users\\user\\Documents\\letter.doc", "user data");
-  RemoveRemainingFiles(f.state, f.machine, Options(true));
+  RemoveRemainingFiles(f.state, f.machine, f.services, Options(true));
   EXPECT_TRUE(f.Exists(L"C:\\Users\\user\\Documents\\letter.doc"));
   EXPECT_TRUE(f.Exists(L"C:\\Users\\user\\Documents"));
 }
@@ -130,7 +130,7 @@ TEST_F(RemainingFilesTest, AProgramFolderNoUninstallMayClearIsNeitherOfferedNorE
                                  L"\\\\localhost\\C$\\Users\\user\\Downloads"}) {
     f.state.ProgramFolder = program;
     f.state.FolderList = {program};
-    RemoveRemainingFiles(f.state, f.machine, Options(true));
+    RemoveRemainingFiles(f.state, f.machine, f.services, Options(true));
     EXPECT_TRUE(offered.empty()) << program;
     for (const auto& path : files) EXPECT_TRUE(f.Exists(path)) << program << L" " << path;
   }
@@ -142,7 +142,7 @@ TEST_F(RemainingFilesTest, WhatWaitsForTheRestartIsNotOfferedAndWhatIsInUseIsSch
   f.state.RestartList.push_back(kProgram + L"\\pending.dll");
   f.mm.m.files.HoldOpen(kProgram + L"\\held.txt");
 
-  RemoveRemainingFiles(f.state, f.machine, Options(true));
+  RemoveRemainingFiles(f.state, f.machine, f.services, Options(true));
 
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(offered[0], std::vector<std::wstring>{kProgram + L"\\held.txt"});
@@ -163,7 +163,7 @@ TEST_F(RemainingFilesTest, OnlyWhatIsInUseWaitsForTheRestart) {
   RemainingFilesOptions options = Options(true);
   options.removeProgramFolders = {L"C:\\Vendor"};
 
-  RemoveRemainingFiles(f.state, f.machine, options);
+  RemoveRemainingFiles(f.state, f.machine, f.services, options);
 
   EXPECT_TRUE(f.Exists(L"C:\\Vendor\\App\\settings.ini"));
   EXPECT_EQ(f.state.RestartState, 0);
@@ -174,7 +174,7 @@ TEST_F(RemainingFilesTest, OnlyWhatIsInUseWaitsForTheRestart) {
   g.mm.m.files.HoldOpen(kProgram + L"\\logs\\held.log");
   RemainingFilesOptions remove;
   remove.askRemoveFiles = [](const std::vector<std::wstring>&) { return true; };
-  RemoveRemainingFiles(g.state, g.machine, remove);
+  RemoveRemainingFiles(g.state, g.machine, g.services, remove);
   EXPECT_EQ(g.state.RestartState, 1);
   g.mm.m.files.Restart();
   EXPECT_FALSE(g.Exists(kProgram));

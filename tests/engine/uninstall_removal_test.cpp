@@ -44,7 +44,7 @@ class UninstallRemovalTest : public ::testing::Test, protected UninstallMachineF
     return value;
   }
   void Registry(const std::vector<std::wstring>& lines) {
-    RunUninstallRegistry(state, machine, ReadUninstallRegistry(lines));
+    RunUninstallRegistry(state, machine, services, actingUser, ReadUninstallRegistry(lines));
   }
   void Files(const std::vector<std::wstring>& lines, const std::wstring& definitionFile = std::wstring()) {
     std::vector<std::wstring> entries;
@@ -52,7 +52,7 @@ class UninstallRemovalTest : public ::testing::Test, protected UninstallMachineF
       if (line.rfind(L"KEEP:", 0) == 0) state.KeepList.push_back(line.substr(5));
       else entries.push_back(line);
     }
-    RemoveUninstallFiles(state, machine, ReadUninstallFileEntries(entries), definitionFile);
+    RemoveUninstallFiles(state, machine, services, components, ReadUninstallFileEntries(entries), definitionFile);
   }
   FakeDesktopUser desktopUser;
 };
@@ -67,15 +67,15 @@ TEST_F(UninstallRemovalTest, ProgramsStartInOrderAndThePartsUninstallerRunsAsThe
       L"\"C:\\Program Files\\App\\clean.exe\" /all",
       L"\"C:\\Program Files\\Addon\\TovakUn-Addon.exe\" \"C:\\Program Files\\Addon\\tovakun.dat\" <NOWAIT>",
   });
-  RunUninstallPrograms(state, machine, programs, L"C:\\Temp\\run\\TovakUninstaller.exe");
-  const auto& started = mm.m.system.StartedPrograms();
+  RunUninstallPrograms(state, services, actingUser, programs, L"C:\\Temp\\run\\TovakUninstaller.exe");
+  const auto& started = mm.m.programStart.Starts();
   ASSERT_EQ(started.size(), 2u) << "a program that cannot start is passed over";
-  EXPECT_EQ(started[0].program, L"C:\\Program Files\\App\\clean.exe");
+  EXPECT_EQ(started[0].file, L"C:\\Program Files\\App\\clean.exe");
   EXPECT_EQ(started[0].arguments, L"/all");
-  EXPECT_TRUE(started[0].waited);
-  EXPECT_EQ(started[1].program, L"C:\\Temp\\run\\TovakUninstaller.exe");
+  EXPECT_TRUE(mm.m.programStart.WaitedFor(0));
+  EXPECT_EQ(started[1].file, L"C:\\Temp\\run\\TovakUninstaller.exe");
   EXPECT_EQ(started[1].arguments, L"\"C:\\Program Files\\Addon\\tovakun.dat\" /PP /RUNFROMUN");
-  EXPECT_FALSE(started[1].waited);
+  EXPECT_FALSE(mm.m.programStart.WaitedFor(1));
   EXPECT_TRUE(state.ProcessClosingGrace) << "a program started without waiting gets its 4 seconds";
   EXPECT_EQ(log.size(), 1u);
 }
@@ -83,10 +83,10 @@ TEST_F(UninstallRemovalTest, ProgramsStartInOrderAndThePartsUninstallerRunsAsThe
 TEST_F(UninstallRemovalTest, DesktopUserProgramsRunAsThatUserOnlyWhenTheRunActsForIt) {
   mm.m.files.AddFile(L"C:\\Program Files\\App\\user.exe", "MZ");
   auto programs = ReadUninstallPrograms({L"C:\\Program Files\\App\\user.exe /reset <NARUNASNA>"});
-  RunUninstallPrograms(state, machine, programs, L"");
-  EXPECT_EQ(mm.m.system.StartedPrograms().size(), 1u) << "not acting for anyone: started as the process's user";
-  machine.desktopUser = &desktopUser;
-  RunUninstallPrograms(state, machine, programs, L"");
+  RunUninstallPrograms(state, services, actingUser, programs, L"");
+  EXPECT_EQ(mm.m.programStart.Starts().size(), 1u) << "not acting for anyone: started as the process's user";
+  actingUser = &desktopUser;
+  RunUninstallPrograms(state, services, actingUser, programs, L"");
   EXPECT_EQ(desktopUser.started,
             std::vector<std::wstring>{L"C:\\Program Files\\App\\user.exe|/reset|C:\\Program Files\\App|wait"});
   EXPECT_FALSE(state.ProcessClosingGrace);
@@ -94,13 +94,11 @@ TEST_F(UninstallRemovalTest, DesktopUserProgramsRunAsThatUserOnlyWhenTheRunActsF
 
 TEST_F(UninstallRemovalTest, WithTheLauncherProgramsOpenThroughTheShellAndA3010AsksForARestart) {
   platform::MemoryProgramStart& start = mm.m.programStart;
-  ProgramLauncher launcher{mm.files, mm.m.system, start, &mm.m.processes};
-  machine.launcher = &launcher;
   mm.m.files.AddFile(L"C:\\Program Files\\App\\clean.bat", "MZ");
   start.SetProgram(L"C:\\Program Files\\App\\clean.bat", {platform::kExeTypeMsDos, 1500, 0});
   mm.m.files.AddFile(L"C:\\Program Files\\App\\later.exe", "MZ");
   start.SetProgram(L"C:\\Program Files\\App\\later.exe", {platform::kExeTypeWindowsGui, 0, 3010});
-  RunUninstallPrograms(state, machine,
+  RunUninstallPrograms(state, services, actingUser,
                        ReadUninstallPrograms({L"\"C:\\Program Files\\App\\later.exe\" <NOWAIT>",
                                               L"\"C:\\Program Files\\App\\clean.bat\" /all"}),
                        L"");
@@ -110,10 +108,10 @@ TEST_F(UninstallRemovalTest, WithTheLauncherProgramsOpenThroughTheShellAndA3010A
   EXPECT_EQ(start.Starts()[1].show, 0) << "a batch file runs hidden";
   EXPECT_EQ(start.Starts()[0].show, 1);
   EXPECT_EQ(state.RestartState, 0) << "the exit code of a program not waited for is not known";
-  EXPECT_TRUE(mm.m.system.StartedPrograms().empty());
 
   start.SetProgram(L"C:\\Program Files\\App\\clean.bat", {platform::kExeTypeMsDos, 1500, 3010});
-  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"\"C:\\Program Files\\App\\clean.bat\""}), L"");
+  RunUninstallPrograms(state, services, actingUser, ReadUninstallPrograms({L"\"C:\\Program Files\\App\\clean.bat\""}),
+                       L"");
   EXPECT_EQ(state.RestartState, 1);
   EXPECT_EQ(start.OpenHandles(), 0);
 }
@@ -122,30 +120,31 @@ TEST_F(UninstallRemovalTest, A3010OfAProgramRunAsTheDesktopUserAsksForARestart) 
   struct RestartingUser : FakeDesktopUser {
     uint32_t LastExitCode() override { return 3010; }
   } user;
-  machine.desktopUser = &user;
-  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA> <NOWAIT>"}), L"");
+  actingUser = &user;
+  RunUninstallPrograms(state, services, actingUser, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA> <NOWAIT>"}),
+                       L"");
   EXPECT_EQ(state.RestartState, 0);
-  RunUninstallPrograms(state, machine, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA>"}), L"");
+  RunUninstallPrograms(state, services, actingUser, ReadUninstallPrograms({L"C:\\App\\user.exe <NARUNASNA>"}), L"");
   EXPECT_EQ(state.RestartState, 1);
 }
 
 TEST_F(UninstallRemovalTest, TasksPermissionsAndRightsAreRecordedAsNotDoneNeverClaimed) {
   UninstallMiscItems none;
-  RunUninstallTaskItems(state, machine, none.tasks);
-  RunUninstallAclLines(state, machine, none.aclLines);
-  UndoPrivilegeChanges(state, machine, none.privilegeChanges);
+  RunUninstallTaskItems(state, services, none.tasks);
+  RunUninstallAclLines(state, services, none.aclLines);
+  UndoPrivilegeChanges(state, services, none.privilegeChanges);
   EXPECT_TRUE(state.NotDone.empty());
   EXPECT_TRUE(log.empty());
   UninstallMiscItems items = ReadUninstallMiscItems({L"TASKSCHEDULERITEM: UNINSTALLRUN", L"TaskName: T",
                                                      L"/TASKSCHEDULERITEM", L"ACLCUSTOMLINE: -on C:\\App",
                                                      L"MODIFYRIGHTS: bob <TYPE> ADD <RIGHT> SeBatchLogonRight"});
-  RunUninstallTaskItems(state, machine, items.tasks);
-  RunUninstallAclLines(state, machine, items.aclLines);
-  UndoPrivilegeChanges(state, machine, items.privilegeChanges);
+  RunUninstallTaskItems(state, services, items.tasks);
+  RunUninstallAclLines(state, services, items.aclLines);
+  UndoPrivilegeChanges(state, services, items.privilegeChanges);
   ASSERT_EQ(state.NotDone.size(), 3u);
   EXPECT_NE(state.NotDone[0].find(L"Task Scheduler items"), std::wstring::npos);
   EXPECT_EQ(log.size(), 3u);
-  EXPECT_TRUE(mm.m.system.StartedPrograms().empty());
+  EXPECT_TRUE(mm.m.programStart.Starts().empty());
 }
 
 // ---- registry ----
@@ -258,7 +257,7 @@ TEST_F(UninstallRemovalTest, On32BitWindowsKeysAreReachedWithoutViewFlags) {
 TEST_F(UninstallRemovalTest, TheDesktopUsersStatementsAreSkippedWhenItsHiveCannotBeOpened) {
   AddKey(RegistryRoot::CurrentUser, L"Software\\HKEY_USERS_Tool");
   AddKey(RegistryRoot::LocalMachine, L"SOFTWARE\\Vendor");
-  machine.desktopUser = &desktopUser;
+  actingUser = &desktopUser;
   desktopUser.reachable = false;
   Registry({L"DELETEKEY:HKEY_CURRENT_USER\\Software\\HKEY_USERS_Tool", L"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor"});
   EXPECT_TRUE(HasKey(L"HKEY_CURRENT_USER\\Software\\HKEY_USERS_Tool")) << "never the hive of the account that runs";
@@ -320,7 +319,7 @@ TEST_F(UninstallRemovalTest, ASharedDllWithoutACounterStays) {
     if (c.count) SetSharedCount(dll, *c.count, RegistryView::Default);
     log.clear();
     const std::vector<UninstallFileEntry> entries = ReadUninstallFileEntries({dll + L" <NOREG>"});
-    EXPECT_EQ(WillRemoveFileEntry(state, machine, entries[0]), c.removed);
+    EXPECT_EQ(WillRemoveFileEntry(state, machine, services, components, entries[0]), c.removed);
     Files({dll + L" <NOREG>"});
     EXPECT_EQ(Exists(dll), !c.removed);
     const std::wstring note = L" - The shared file " + dll + L" has no shared DLL count; it stays in place";
@@ -419,10 +418,10 @@ TEST_F(UninstallRemovalTest, LoadedFontsAreRemovedBeforeTheirFiles) {
   const std::wstring font = L"C:\\Windows\\Fonts\\sans.ttf", spare = L"C:\\Windows\\Fonts\\spare.fon";
   mm.m.files.AddFile(font, "font");
   mm.m.files.AddFile(spare, "font");
-  mm.m.system.SetFontFile(font, L"Sans", 1);
-  mm.m.system.AddFontFile(font);
+  mm.m.shell.SetFontFile(font, L"Sans", 1);
+  mm.m.shell.AddFontFile(font);
   Files({font, spare});
-  EXPECT_FALSE(mm.m.system.FontLoaded(font));
+  EXPECT_FALSE(mm.m.shell.FontLoaded(font));
   EXPECT_FALSE(Exists(font));
   EXPECT_FALSE(Exists(spare)) << "a font that is not loaded is just deleted";
 }

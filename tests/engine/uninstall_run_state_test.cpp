@@ -112,7 +112,7 @@ TEST_F(UninstallRunStateTest, NoOtherSpellingOfAProtectedFolderDeletesItsFiles) 
   mm.m.files.AddFile(L"C:\\Windows\\win.ini", "system");
   for (const wchar_t* path : {L"C:\\Users\\user\\Documents.\\*.*", L"\\\\localhost\\C$\\Users\\user\\Documents\\*.*",
                               L"C:\\Windows \\*.*"})
-    EXPECT_EQ(DeletePath(state, machine, path).result, DeleteResult::Refused) << path;
+    EXPECT_EQ(DeletePath(state, machine, services, path).result, DeleteResult::Refused) << path;
   EXPECT_TRUE(Exists(L"C:\\Users\\user\\Documents\\letter.doc"));
   EXPECT_TRUE(Exists(L"C:\\Windows\\win.ini"));
 }
@@ -144,7 +144,7 @@ TEST_F(UninstallRunStateTest, TheVirtualStoreMirrorIsTheProgramFoldersOwnPlace) 
   };
   for (const auto& c : cases) {
     state.ProgramFolder = c.program;
-    EXPECT_EQ(VirtualStoreMirror(state, machine, local), c.mirror) << c.program;
+    EXPECT_EQ(VirtualStoreMirror(state, machine, services, local), c.mirror) << c.program;
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(UninstallRunStateTest, TheDeleteRoutineRemovesFilesAndEmptyFoldersAndTell
   mm.m.files.AddFolder(L"C:\\Program Files\\App\\empty");
   mm.m.files.AddFile(L"C:\\Program Files\\App\\full\\f.txt", "x");
 
-  auto result = [&](const wchar_t* path) { return DeletePath(state, machine, path).result; };
+  auto result = [&](const wchar_t* path) { return DeletePath(state, machine, services, path).result; };
   EXPECT_EQ(result(L"C:\\Program Files\\App\\ro.txt"), DeleteResult::Deleted) << "attributes are cleared first";
   EXPECT_EQ(result(L"C:\\Program Files\\App\\keep.ini"), DeleteResult::Refused);
   EXPECT_EQ(result(L"C:\\Program Files\\App\\held.dat"), DeleteResult::InUse);
@@ -193,12 +193,12 @@ TEST_F(UninstallRunStateTest, AWildcardDeletesTheMatchingFilesOfItsFolderOnlyAnd
   for (const wchar_t* name : {L"a.log", L"b.LOG", L"c.txt", L"keep.log", L"sub\\d.log"})
     mm.m.files.AddFile(std::wstring(L"C:\\Program Files\\App\\") + name, "x");
   mm.m.files.HoldOpen(L"C:\\Program Files\\App\\b.LOG");
-  DeleteOutcome outcome = DeletePath(state, machine, L"C:\\Program Files\\App\\*.txt");
+  DeleteOutcome outcome = DeletePath(state, machine, services, L"C:\\Program Files\\App\\*.txt");
   EXPECT_EQ(outcome.result, DeleteResult::Deleted);
-  outcome = DeletePath(state, machine, L"C:\\Program Files\\App\\*.log");
+  outcome = DeletePath(state, machine, services, L"C:\\Program Files\\App\\*.log");
   EXPECT_EQ(outcome.result, DeleteResult::Refused) << "a kept file of the same extension keeps the wildcard";
   state.KeepList.clear();
-  outcome = DeletePath(state, machine, L"C:\\Program Files\\App\\*.log");
+  outcome = DeletePath(state, machine, services, L"C:\\Program Files\\App\\*.log");
   EXPECT_EQ(outcome.result, DeleteResult::InUse);
   EXPECT_EQ(outcome.inUse, std::vector<std::wstring>{L"C:\\Program Files\\App\\b.LOG"});
   EXPECT_FALSE(Exists(L"C:\\Program Files\\App\\a.log"));
@@ -210,8 +210,8 @@ TEST_F(UninstallRunStateTest, SchedulingAtRestartRecordsThePathAndRaisesTheState
   mm.m.files.AddFile(L"C:\\Program Files\\App\\held.dat", "x");
   mm.m.files.HoldOpen(L"C:\\Program Files\\App\\held.dat");
   mm.m.files.AddFolder(L"C:\\Program Files\\App\\busy");
-  DeferInUsePath(state, machine, L"C:\\Program Files\\App\\held.dat");
-  DeferInUsePath(state, machine, L"C:\\Program Files\\App\\busy");
+  DeferInUsePath(state, machine, services, L"C:\\Program Files\\App\\held.dat");
+  DeferInUsePath(state, machine, services, L"C:\\Program Files\\App\\busy");
   EXPECT_EQ(state.RestartState, 1);
   EXPECT_EQ(state.RestartList, std::vector<std::wstring>{L"C:\\Program Files\\App\\held.dat"});
   EXPECT_EQ(state.LockedFolders, std::vector<std::wstring>{L"C:\\Program Files\\App\\busy"});
@@ -221,8 +221,8 @@ TEST_F(UninstallRunStateTest, SchedulingAtRestartRecordsThePathAndRaisesTheState
 
   state.RestartState = 2;
   mm.m.files.AddFile(L"C:\\Backup\\x.dll", "new");
-  ScheduleAtRestart(state, machine, L"C:\\Windows");
-  ScheduleAtRestart(state, machine, L"C:\\Backup\\x.dll", L"C:\\Windows\\system32\\x.dll");
+  ScheduleAtRestart(state, machine, services, L"C:\\Windows");
+  ScheduleAtRestart(state, machine, services, L"C:\\Backup\\x.dll", L"C:\\Windows\\system32\\x.dll");
   EXPECT_EQ(state.RestartState, 2) << "the state never falls";
   ASSERT_EQ(mm.m.files.PendingRenames().size(), 1u) << "a protected folder is never scheduled for deletion";
   EXPECT_EQ(mm.m.files.PendingRenames()[0].target, L"C:\\Windows\\system32\\x.dll");

@@ -8,8 +8,8 @@
 #include "core/registry_value.h"
 #include "engine/uninstall/uninstaller_startup.h"
 #include "platform/memory/memory_program_start.h"
-#include "services/program_launcher.h"
 #include "support/file_snapshot.h"
+#include "support/memory_uninstaller.h"
 #include "support/uninstaller_string_table.h"
 #include "support/unattended_installation.h"
 
@@ -88,10 +88,7 @@ struct RoundTrip : Installation {
       m.files.SetProtection(std::wstring(kTemp) + L"\\TovakUninstall-1", platform::ProtectedAccess::AdminsSystemOnly);
     m.system.SetOwnModulePath(copy);
     m.system.SetCommandLine(L"\"" + copy + L"\" " + kProgram + L"\\Tovakun.dat " + switches + L" /PP");
-    UninstallerMachine machine{m.machine, files, os, windows, nullptr, desktopUser, nullptr, &launcher};
-    UninstallSequence sequence(machine);
-    machine.session = &sequence;
-    const int code = RunUninstaller(machine, {1, 0, 0});
+    const int code = RunMemoryUninstaller(*this, windows, desktopUser);
     // The copy and its folder go at the restart.
     m.files.Delete(copy);
     m.files.RemoveFolder(std::wstring(kTemp) + L"\\TovakUninstall-1");
@@ -112,7 +109,6 @@ struct RoundTrip : Installation {
   bool protectedCopyFolder = false;
   ReachableDesktopUser desktopUser;
   platform::MemoryProgramStart& start = m.programStart;
-  ProgramLauncher launcher{files, m.system, start, &m.processes};
 };
 
 class UninstallSequenceTest : public ::testing::Test, protected RoundTrip {};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/text_case.h"
 #include "core/uninstaller_text.h"
 #include "engine/uninstall/uninstaller_account_checks.h"
 #include "engine/uninstall/uninstaller_environment.h"
@@ -69,7 +70,7 @@ struct FakeWindows : UninstallerWindows {
 };
 
 struct FakeSession : UninstallSession {
-  platform::MemorySystem* system = nullptr;
+  platform::MemoryProcesses* processes = nullptr;
   DefinitionLoad outcome = DefinitionLoad::Loaded;
   UninstallDefinitionFacts facts;
   std::vector<std::wstring> loaded;
@@ -85,7 +86,7 @@ struct FakeSession : UninstallSession {
   bool Run(UninstallerState& state) override {
     ++runs;
     seen = state;
-    mutexHeldDuringRun = system->MutexOwned(kUninstallMutexName);
+    mutexHeldDuringRun = processes->MutexOwned(kUninstallMutexName);
     return fail;
   }
 };
@@ -136,7 +137,7 @@ class UninstallerStartupTest : public ::testing::Test {
     m.files.AddFile(kUninstaller, "MZ uninstaller");
     m.files.AddFile(kDefinition, "definition");
     m.system.SetOwnModulePath(kUninstaller);
-    session.system = &m.system;
+    session.processes = &m.processes;
     session.facts.NAME = L"Demo App";
     session.facts.VERSION = L" 1.0";
     files.SetLongPathMode(true);
@@ -160,8 +161,33 @@ class UninstallerStartupTest : public ::testing::Test {
 
   int Run(const std::wstring& arguments, const std::wstring& program = kUninstaller) {
     m.system.SetCommandLine(L"\"" + program + L"\" " + arguments);
-    return RunUninstaller(machine, {1, 2, 3});
+    return RunUninstaller(m.machine, services, parts, {1, 2, 3});
   }
+  // The programs the start-up started, as it asked for them: the command line
+  // of a process start is the quoted program, a blank and the arguments.
+  struct Launched {
+    std::wstring program, arguments, workingFolder;
+    bool elevated = false, waited = false;
+  };
+  std::vector<Launched> LaunchedPrograms() const {
+    std::vector<Launched> launched;
+    const std::vector<platform::RecordedStart>& starts = m.programStart.Starts();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const platform::RecordedStart& s = starts[i];
+      std::wstring arguments = s.arguments;
+      if (s.way == L"Process") {
+        const std::wstring quoted = L"\"" + s.file + L"\"";
+        EXPECT_EQ(arguments.rfind(quoted, 0), 0u) << arguments;
+        arguments = arguments.size() > quoted.size() ? arguments.substr(quoted.size() + 1) : std::wstring();
+      } else {
+        EXPECT_EQ(s.way, L"runas") << "only an elevated start goes through the shell";
+      }
+      launched.push_back({s.file, arguments, s.folder, s.way == L"runas", m.programStart.WaitedFor(i)});
+    }
+    return launched;
+  }
+  // Every program started ends with `code`.
+  void SetLaunchExitCode(uint32_t code) { m.programStart.SetDefaultProgram({platform::kExeTypeWindowsGui, 0, code}); }
   // The temporary copy, as the first instance starts it.
   int RunCopy(const std::wstring& switches = L"") {
     return Run(std::wstring(kDefinition) + switches + L" /PP");
@@ -179,7 +205,11 @@ class UninstallerStartupTest : public ::testing::Test {
   FakeSession session;
   FakeDesktopUser desktop;
   FakeTasks tasks;
-  UninstallerMachine machine{m.machine, files, os, windows, &session, desktop, &tasks, nullptr};
+  Win64Redirection redirection{m.system};
+  ProgramLauncher launcher{files, m.system, m.programStart, &m.processes};
+  NoRunLog log;
+  Services services{files, os, redirection, launcher, log};
+  UninstallerParts parts{windows, &session, desktop, &tasks};
 };
 
 // ---- the first instance ----
@@ -187,8 +217,8 @@ class UninstallerStartupTest : public ::testing::Test {
 TEST_F(UninstallerStartupTest, FirstInstanceStartsItsCopyFromAFolderOnlyItsUserCanWrite) {
   m.system.SetAdministrator(false, 0);
   EXPECT_EQ(Run(kDefinition), 0);
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
-  const auto& copy = m.system.LaunchedPrograms()[0];
+  ASSERT_EQ(LaunchedPrograms().size(), 1u);
+  const Launched copy = LaunchedPrograms()[0];
   const std::wstring folder = copy.program.substr(0, copy.program.rfind(L'\\'));
   EXPECT_EQ(folder.rfind(std::wstring(kTemp) + L"\\TovakUninstall-", 0), 0u) << folder;
   EXPECT_GT(folder.size(), std::wstring(kTemp).size() + 16 + 30);  // a long random part
@@ -203,26 +233,26 @@ TEST_F(UninstallerStartupTest, FirstInstanceStartsItsCopyFromAFolderOnlyItsUserC
   // It read the definition file, but took no mutex, asked nothing, removed nothing.
   EXPECT_EQ(session.loaded, std::vector<std::wstring>{kDefinition});
   EXPECT_EQ(session.runs, 0);
-  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_EQ(m.processes.OpenMutexCount(), 0);
   EXPECT_TRUE(windows.Windows().empty());
 
   // An elevated instance leaves its own user out of the folder.
   m.system.SetAdministrator(true, 1);
   EXPECT_EQ(Run(kDefinition), 0);
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 2u);
-  const std::wstring& elevatedCopy = m.system.LaunchedPrograms()[1].program;
+  ASSERT_EQ(LaunchedPrograms().size(), 2u);
+  const std::wstring elevatedCopy = LaunchedPrograms()[1].program;
   EXPECT_TRUE(m.files.Protection(elevatedCopy.substr(0, elevatedCopy.rfind(L'\\'))) ==
               platform::ProtectedAccess::AdminsSystemOnly);
 }
 
 TEST_F(UninstallerStartupTest, AutoFirstInstanceWaitsAndEndsWithItsCopysExitCode) {
-  m.system.SetLaunchExitCode(2);
+  SetLaunchExitCode(2);
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO /NS /NR"), 2);
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
-  EXPECT_TRUE(m.system.LaunchedPrograms()[0].waited);
-  EXPECT_EQ(m.system.LaunchedPrograms()[0].arguments, std::wstring(kDefinition) + L" /AUTO /NS /NR /PP");
+  ASSERT_EQ(LaunchedPrograms().size(), 1u);
+  EXPECT_TRUE(LaunchedPrograms()[0].waited);
+  EXPECT_EQ(LaunchedPrograms()[0].arguments, std::wstring(kDefinition) + L" /AUTO /NS /NR /PP");
 
-  m.system.SetLaunchExitCode(0xFFFFFFFFu);  // negative codes end as 0
+  SetLaunchExitCode(0xFFFFFFFFu);  // negative codes end as 0
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 0);
 }
 
@@ -233,10 +263,10 @@ TEST_F(UninstallerStartupTest, AutoFirstInstanceWaitsAndEndsWithItsCopysExitCode
 TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItselfElevatedAndWaits) {
   session.facts.ADMINREQ = true;
   m.system.SetAdministrator(true, 0);
-  m.system.SetLaunchExitCode(2);
+  SetLaunchExitCode(2);
   EXPECT_EQ(Run(kDefinition), 0);
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
-  const auto& elevated = m.system.LaunchedPrograms()[0];
+  ASSERT_EQ(LaunchedPrograms().size(), 1u);
+  const Launched elevated = LaunchedPrograms()[0];
   EXPECT_EQ(elevated.program, kUninstaller);
   EXPECT_EQ(elevated.arguments, kDefinition);
   EXPECT_EQ(elevated.workingFolder, kProgramFolder);
@@ -244,12 +274,12 @@ TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItselfEleva
   EXPECT_TRUE(elevated.waited);
   EXPECT_EQ(m.files.Children(kTemp), std::vector<std::wstring>{});  // no copy, no folder
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO /NS"), 2);  // an upgrade learns how it ended
-  EXPECT_EQ(m.system.LaunchedPrograms()[1].arguments, std::wstring(kDefinition) + L" /AUTO /NS");
+  EXPECT_EQ(LaunchedPrograms()[1].arguments, std::wstring(kDefinition) + L" /AUTO /NS");
 
   m.system.SetAdministrator(true, 1);  // the elevated instance: its copy, in a folder only administrators write
   Run(kDefinition);
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 3u);
-  const auto& copy = m.system.LaunchedPrograms()[2];
+  ASSERT_EQ(LaunchedPrograms().size(), 3u);
+  const Launched copy = LaunchedPrograms()[2];
   EXPECT_FALSE(copy.elevated);
   EXPECT_EQ(copy.arguments, std::wstring(kDefinition) + L" /PP");
   EXPECT_TRUE(m.files.Protection(copy.workingFolder) == platform::ProtectedAccess::AdminsSystemOnly);
@@ -257,14 +287,14 @@ TEST_F(UninstallerStartupTest, InstallThatNeededAnAdministratorStartsItselfEleva
   m.system.SetVersion(Windows(5, 1, 2600));  // no elevation before Windows Vista
   m.system.SetAdministrator(false, 2);
   Run(kDefinition);
-  EXPECT_FALSE(m.system.LaunchedPrograms()[3].elevated);
+  EXPECT_FALSE(LaunchedPrograms()[3].elevated);
 }
 
 TEST_F(UninstallerStartupTest, LineWithoutTheDefinitionFileGetsTheOneBesideTheUninstaller) {
   m.files.AddFile(std::wstring(kProgramFolder) + L"\\tovakun.dat", "definition");
   Run(L"/AUTO");
-  ASSERT_EQ(m.system.LaunchedPrograms().size(), 1u);
-  EXPECT_EQ(m.system.LaunchedPrograms()[0].arguments, std::wstring(kProgramFolder) + L"\\tovakun.dat /AUTO /PP");
+  ASSERT_EQ(LaunchedPrograms().size(), 1u);
+  EXPECT_EQ(LaunchedPrograms()[0].arguments, std::wstring(kProgramFolder) + L"\\tovakun.dat /AUTO /PP");
   EXPECT_EQ(session.loaded, std::vector<std::wstring>{std::wstring(kProgramFolder) + L"\\tovakun.dat"});
 }
 
@@ -272,7 +302,7 @@ TEST_F(UninstallerStartupTest, CopyThatCannotBeMadeEndsBeforeAnythingStarts) {
   m.files.RemoveFolder(kTemp);
   EXPECT_EQ(Run(kDefinition), 0);
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /AUTO"), 2);  // an upgrade must learn of it
-  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(LaunchedPrograms().empty());
   EXPECT_EQ(session.runs, 0);
 }
 
@@ -282,7 +312,7 @@ TEST_F(UninstallerStartupTest, WithoutADefinitionPathItOnlySaysWhatItIsFor) {
   ASSERT_EQ(windows.Windows().size(), 1u);
   EXPECT_EQ(windows.Windows()[0], L"notice Tovak Setup v1.2 Uninstall Module: Tovak Setup Uninstall Module.  " +
                                       test::UninstallerTableText(100, 18));
-  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(LaunchedPrograms().empty());
   EXPECT_TRUE(session.loaded.empty());
   // The installed uninstaller is not the temporary copy: it stays, and so
   // does nothing of the copy it had made.
@@ -301,7 +331,7 @@ TEST_F(UninstallerStartupTest, ExtraProcessingCopyWithoutItsFolderEndsAtOnce) {
   m.files.AddFile(extra, "MZ");
   m.system.SetOwnModulePath(extra);
   EXPECT_EQ(Run(kDefinition, extra), 0);
-  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(LaunchedPrograms().empty());
   EXPECT_TRUE(session.loaded.empty());
   EXPECT_TRUE(windows.shown.empty());
 }
@@ -310,7 +340,7 @@ TEST_F(UninstallerStartupTest, HelpIsShownAfterTheDefinitionFileWasRead) {
   EXPECT_EQ(Run(std::wstring(kDefinition) + L" /?"), 0);
   EXPECT_EQ(session.loaded.size(), 1u);
   EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"help Uninstaller Command-Line Help"});
-  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(LaunchedPrograms().empty());
 }
 
 // ---- the temporary copy ----
@@ -326,8 +356,8 @@ TEST_F(UninstallerStartupTest, CopyAsksAndUninstallsHoldingTheMutex) {
   EXPECT_TRUE(session.mutexHeldDuringRun);
   EXPECT_EQ(session.seen.switches.UninstallSettingsFile, kDefinition);
   // The exit routine released and closed it, and ended any impersonation.
-  EXPECT_FALSE(m.system.MutexOwned(kUninstallMutexName));
-  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_FALSE(m.processes.MutexOwned(kUninstallMutexName));
+  EXPECT_EQ(m.processes.OpenMutexCount(), 0);
   EXPECT_EQ(desktop.ended, 1);
 }
 
@@ -350,28 +380,28 @@ TEST_F(UninstallerStartupTest, NoLeavesTheProgramAndSchedulesTheCopyAndItsFolder
 }
 
 TEST_F(UninstallerStartupTest, SecondUninstallWhileOneRuns) {
-  m.system.HoldMutexElsewhere(kUninstallMutexName);
+  m.processes.HoldMutexElsewhere(kUninstallMutexName);
   EXPECT_EQ(RunCopy(), 0);  // interactive: told, and ends
   EXPECT_EQ(windows.Windows(), std::vector<std::wstring>{L"notice Notice: " + std::wstring(kAnotherUninstallRunningText)});
   EXPECT_TRUE(session.loaded.empty());
-  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_EQ(m.processes.OpenMutexCount(), 0);
 
   // Auto mode waits for it, and runs once the other uninstall has ended.
   windows.shown.clear();
-  m.system.HoldMutexElsewhere(kUninstallMutexName, m.system.TickCount() + 5000);
+  m.processes.HoldMutexElsewhere(kUninstallMutexName, m.system.TickCount() + 5000);
   EXPECT_EQ(RunCopy(L" /AUTO"), 0);
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(session.mutexHeldDuringRun);
 
   // ... but not for ever.
-  m.system.HoldMutexElsewhere(kUninstallMutexName);
+  m.processes.HoldMutexElsewhere(kUninstallMutexName);
   const uint64_t start = m.system.TickCount();
   EXPECT_EQ(RunCopy(L" /AUTO"), 2);
   EXPECT_GE(m.system.TickCount() - start, kMutexWaitLimitMs);
   EXPECT_LT(m.system.TickCount() - start, kMutexWaitLimitMs + 1000);
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(windows.Windows().empty());
-  EXPECT_EQ(m.system.OpenMutexCount(), 0);
+  EXPECT_EQ(m.processes.OpenMutexCount(), 0);
 }
 
 TEST_F(UninstallerStartupTest, AutoCopyWaitsForTheFirstInstanceUnlessStartedByAnUninstall) {
@@ -381,7 +411,7 @@ TEST_F(UninstallerStartupTest, AutoCopyWaitsForTheFirstInstanceUnlessStartedByAn
   EXPECT_EQ(session.runs, 1);
   EXPECT_TRUE(windows.Windows().empty());
 
-  m.system.HoldMutexElsewhere(kUninstallMutexName);  // held by the uninstall that started it
+  m.processes.HoldMutexElsewhere(kUninstallMutexName);  // held by the uninstall that started it
   start = m.system.TickCount();
   EXPECT_EQ(RunCopy(L" /AUTO /RUNFROMUN"), 0);
   EXPECT_LT(m.system.TickCount() - start, 3000u);
@@ -422,7 +452,7 @@ TEST_F(UninstallerStartupTest, FailedUninstall) {
 }
 
 TEST_F(UninstallerStartupTest, OtherLanguagesAskWithTheirText) {
-  m.system.SetLanguageId(0x40C);  // French
+  m.environment.SetLanguageId(0x40C);  // French
   RunCopy();
   EXPECT_EQ(windows.asked.languageBase, 200);
   EXPECT_EQ(windows.asked.label, test::UninstallerTableText(200, 2));
@@ -567,9 +597,9 @@ TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminIns
 
 TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
   DesktopUser unknown;
-  UninstallerMachine plain{m.machine, files, os, windows, &session, unknown, nullptr, nullptr};
+  UninstallerParts plain{windows, &session, unknown, nullptr};
   m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
-  EXPECT_EQ(RunUninstaller(plain, {1, 2, 3}), 0);
+  EXPECT_EQ(RunUninstaller(m.machine, services, plain, {1, 2, 3}), 0);
   EXPECT_EQ(session.runs, 1);
 }
 
@@ -665,7 +695,7 @@ TEST_F(UninstallerStartupTest, FoldersFallBackToFixedOnes) {
   m.system.SetWindowsDirectories(L"", L"");
   m.system.SetEnvironment(L"TEMP", L"");
   os.Detect();
-  UninstallerFolders f = SetUpUninstallerFolders(machine);
+  UninstallerFolders f = SetUpUninstallerFolders(m.machine, services);
   EXPECT_EQ(f.Windows, L"C:\\WINDOWS");
   EXPECT_EQ(f.System, L"C:\\WINDOWS\\SYSTEM");
   EXPECT_EQ(f.Fonts, L"C:\\WINDOWS\\Fonts");
@@ -673,24 +703,25 @@ TEST_F(UninstallerStartupTest, FoldersFallBackToFixedOnes) {
   EXPECT_EQ(f.CommonAppData, L"C:\\ProgramData");
   m.system.SetVersion(Windows(5, 1, 2600));
   os.Detect();
-  EXPECT_EQ(SetUpUninstallerFolders(machine).CommonAppData, L"C:\\Documents and Settings\\All Users\\Application Data");
+  EXPECT_EQ(SetUpUninstallerFolders(m.machine, services).CommonAppData,
+            L"C:\\Documents and Settings\\All Users\\Application Data");
 
   m.system.SetWindowsDirectories(L"D:\\WIN", L"D:\\WIN\\system32");
-  f = SetUpUninstallerFolders(machine);
+  f = SetUpUninstallerFolders(m.machine, services);
   EXPECT_EQ(f.Windows, L"D:\\WIN");
   EXPECT_EQ(f.System, L"D:\\WIN\\system32");
 }
 
 TEST_F(UninstallerStartupTest, NativeProgramFilesOfASixtyFourBitInstall) {
   const std::wstring x86 = L"C:\\Program Files (x86)";
-  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 0), x86);
-  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 1), L"C:\\Program Files");  // the folder before "(x86)"
+  EXPECT_EQ(ProgramFilesOfInstall(m.machine, services, x86, 0), x86);
+  EXPECT_EQ(ProgramFilesOfInstall(m.machine, services, x86, 1), L"C:\\Program Files");  // the folder before "(x86)"
   bool created = false;
   const platform::RegistryKey key{platform::RegistryRoot::LocalMachine, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                                   platform::RegistryView::Bits64};
   m.registry.CreateKey(key, created);
   m.registry.SetValue(key, L"ProgramFilesDir", TextValue(L"D:\\Programs"));
-  EXPECT_EQ(ProgramFilesOfInstall(machine, x86, 2), L"D:\\Programs");
+  EXPECT_EQ(ProgramFilesOfInstall(m.machine, services, x86, 2), L"D:\\Programs");
 }
 
 TEST(UninstallerLanguage, BaseFromDiagnosticsSystemLanguageOrDefinition) {
@@ -716,16 +747,16 @@ TEST(UninstallerLanguage, BaseFromDiagnosticsSystemLanguageOrDefinition) {
 }
 
 TEST_F(UninstallerStartupTest, LocaleDecidesWhenTheSystemLanguageIsUnknown) {
-  m.system.SetLanguageId(0);
+  m.environment.SetLanguageId(0);
   bool created = false;
   const platform::RegistryKey defaults{platform::RegistryRoot::Users, L".DEFAULT\\Control Panel\\International"};
   const platform::RegistryKey user{platform::RegistryRoot::CurrentUser, L"Control Panel\\Desktop"};
   m.registry.CreateKey(defaults, created);
   m.registry.SetValue(defaults, L"Locale", TextValue(L"00000410"));
-  EXPECT_EQ(ChooseUninstallerLanguage(machine, {}), 500);
+  EXPECT_EQ(ChooseUninstallerLanguage(m.machine, {}), 500);
   m.registry.CreateKey(user, created);
   m.registry.SetValue(user, L"ResourceLocale", TextValue(L"00000419"));
-  EXPECT_EQ(ChooseUninstallerLanguage(machine, {}), 1200);
+  EXPECT_EQ(ChooseUninstallerLanguage(m.machine, {}), 1200);
 }
 
 // The tool goes into a folder Setup names and the uninstaller makes, never
@@ -741,7 +772,7 @@ TEST_F(UninstallerStartupTest, GetSetAclWritesTheToolItCarriesIntoAFolderItMakes
   EXPECT_EQ(files.FileSize(folder + L"\\Tovak-SetACL.exe"), 11);
   EXPECT_TRUE(m.files.Protection(folder) == platform::ProtectedAccess::AdminsSystemOnly);
   EXPECT_FALSE(m.files.Exists(std::wstring(kTemp) + L"\\Tovak-SetACL.exe"));
-  EXPECT_TRUE(m.system.LaunchedPrograms().empty());
+  EXPECT_TRUE(LaunchedPrograms().empty());
   EXPECT_TRUE(windows.shown.empty());
 
   // A folder that exists already (someone may have prepared it), one of
@@ -822,8 +853,10 @@ TEST_F(InUseProcessingTest, SixtyFourBitFilesUseTheSystemRegistrationTool) {
   WriteList(L"C:\\Apps\\Demo\\comp64.dll<64BIT><YESREG>\r\n");
   tasks.refuseWhileRunning = false;
   EXPECT_EQ(RunInUse(L"/WTS2 "), 0);
-  ASSERT_EQ(m.system.StartedPrograms().size(), 1u);
-  EXPECT_EQ(m.system.StartedPrograms()[0].arguments, L"/s \"C:\\Apps\\Demo\\comp64.dll\"");
+  const std::vector<platform::RecordedStart>& started = m.programStart.Starts();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(EndsWithNoCase(started[0].file, L"\\regsvr32.exe")) << started[0].file;
+  EXPECT_EQ(started[0].arguments, L"\"" + started[0].file + L"\" /s \"C:\\Apps\\Demo\\comp64.dll\"");
   EXPECT_FALSE(m.system.RedirectionDisabled());  // put back
   EXPECT_EQ(tasks.calls, (std::vector<std::wstring>{L"Tovak Setup Installer Helper for Uninstall-Demo-1",
                                                     L"Tovak Setup Installer Helper for Uninstall-Demo-2"}));
@@ -846,9 +879,9 @@ TEST_F(InUseProcessingTest, ListThatOthersCouldWriteIsNotObeyed) {
 
 TEST_F(InUseProcessingTest, RunsOnceAtATimeAndNeedsItsFolder) {
   WriteList(L"C:\\Apps\\Demo\\comp.dll\r\n");
-  m.system.SetOtherInstanceRunning(true);
+  m.processes.SetOtherInstanceRunning(true);
   EXPECT_EQ(RunInUse(), 0);
-  m.system.SetOtherInstanceRunning(false);
+  m.processes.SetOtherInstanceRunning(false);
   EXPECT_EQ(Run(L"/WTS1 /PROCREG:  ", kExtra), 0);
   EXPECT_TRUE(m.system.ComponentCalls().empty());
   EXPECT_TRUE(files.FileExists(kList));

@@ -10,6 +10,7 @@
 #include "platform/memory/memory_machine.h"
 #include "services/services.h"
 #include "support/recorded_notices.h"
+#include "support/run_logs.h"
 
 namespace tovak {
 
@@ -22,25 +23,6 @@ inline WindowsVersion NtVersion(uint32_t major, uint32_t minor, uint32_t build) 
   version.platformId = kPlatformNt;
   return version;
 }
-
-// A run's log that a test points where it wants: nowhere until it does.
-class ForwardedRunLog final : public RunLog {
- public:
-  RunLog* target = nullptr;
-  void Line(const std::wstring& text) override {
-    if (target) target->Line(text);
-  }
-};
-
-// Keeps every line of a run's log for a test to read.
-class LinesRunLog final : public RunLog {
- public:
-  explicit LinesRunLog(std::vector<std::wstring>& lines) : lines_(lines) {}
-  void Line(const std::wstring& text) override { lines_.push_back(text); }
-
- private:
-  std::vector<std::wstring>& lines_;
-};
 
 struct MemoryStartupMachine {
   MemoryStartupMachine() { files.SetLongPathMode(true); }

@@ -9,12 +9,14 @@
 
 #include "engine/component_registration.h"
 #include "engine/uninstall/uninstall_run_state.h"
+#include "services/desktop_user.h"
 #include "support/memory_startup.h"
 
 namespace tovak {
 
 struct UninstallMachineFixture {
   UninstallMachineFixture() {
+    mm.runLog.target = &lines;
     for (const wchar_t* folder :
          {L"C:\\Windows\\system32", L"C:\\Windows\\Fonts", L"C:\\Program Files\\App", L"C:\\Program Files\\Common Files",
           L"C:\\ProgramData", L"C:\\Users\\user\\Desktop", L"C:\\Users\\user\\Documents",
@@ -59,19 +61,15 @@ struct UninstallMachineFixture {
   }
 
   MemoryStartupMachine mm;
-  Win64Redirection redirection{mm.m.system};
+  platform::Machine& machine = mm.machine;
+  Services& services = mm.services;
+  Win64Redirection& redirection = mm.redirection;
   InstallerState installState;
-  ComponentMachine componentMachine{mm.files, mm.m.system, mm.m.registry, mm.os, {}};
-  ComponentRegistration components{installState, componentMachine};
+  ComponentRegistration components{installState, machine, services};
   std::vector<std::wstring> log;
+  LinesRunLog lines{log};
   UninstallRunState state;
-  UninstallMachine machine{mm.m.machine,
-                           mm.files,
-                           mm.os,
-                           redirection,
-                           components,
-                           nullptr,
-                           [this](const std::wstring& line) { log.push_back(line); }};
+  DesktopUser* actingUser = nullptr;  // the desktop user the run acts for; none
 };
 
 }  // namespace tovak

@@ -92,5 +92,30 @@ TEST_F(FileSwapTest, ACopyThatComesOutShortNeverTakesThePlace) {
   EXPECT_TRUE(m.files.Exists(L"C:\\App\\backup.dat"));
 }
 
+// Lines written in place: the code page's mark, CR LF after every line, the
+// old content gone, and the slot free again whether the writing worked or not.
+TEST_F(FileSwapTest, LinesAreWrittenInTheirCodePageAndTheSlotIsFreedEitherWay) {
+  const struct {
+    const char* name;
+    int codePage;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI", kCpAnsi, "a\r\n\xE9\r\n"},
+      {"UTF-8", kCpUtf8, "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n"},
+      {"UTF-16", kCpUtf16Le, std::string("\xFF\xFE" "a\0\r\0\n\0\xE9\0\r\0\n\0", 14)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.files.AddFile(L"C:\\App\\lines.txt", "old content that is longer");
+    WriteLinesFile(files, L"C:\\App\\lines.txt", {L"a", L"\u00E9"}, c.codePage);
+    EXPECT_EQ(m.files.Content(L"C:\\App\\lines.txt"), c.bytes);
+    EXPECT_EQ(m.files.OpenHandleCount(), 0);
+  }
+  m.files.InjectError(FsOp::Write, L"lines.txt", platform::kErrorDiskFull, 2);
+  EXPECT_NE(Caught([&] { WriteLinesFile(files, L"C:\\App\\lines.txt", {L"a"}, kCpUtf8); }).number(), 0);
+  EXPECT_EQ(m.files.OpenHandleCount(), 0);
+  EXPECT_EQ(files.FreeFileSlot(), 1);
+}
+
 }  // namespace
 }  // namespace tovak

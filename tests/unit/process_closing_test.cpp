@@ -11,8 +11,7 @@ namespace {
 
 struct Closing {
   platform::MemoryMachine m;
-  ProcessClosingMachine machine{m.processes, m.system, nullptr};
-  ProcessClosing closing{machine};
+  ProcessClosing closing{m.machine, nullptr};
 };
 
 std::vector<std::wstring> Files(int count) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -133,6 +134,32 @@ TEST_F(LauncherTest, EachMethodStartsItsOwnWay) {
   EXPECT_EQ(starts[1].folder, L"C:\\Work");
   EXPECT_EQ(starts[2].way, L"ShellOpen:Open");
   EXPECT_EQ(start.OpenHandles(), 0);
+}
+
+// The in-memory record the tests read: which starts were waited for, and the
+// program that a path never named stands for.
+TEST_F(LauncherTest, TheRecordTellsTheStartsWaitedForAndUnnamedProgramsTakeTheDefault) {
+  m.files.AddFile(L"C:\\App\\unnamed.exe", "MZ");
+  start.SetDefaultProgram({platform::kExeTypeWindowsGui, 2000, 9});
+  struct Case {
+    bool wait;
+    LaunchMethod method;
+    bool waited;
+    uint32_t exitCode;
+  };
+  const Case cases[] = {{true, LaunchMethod::ProcessStart, true, 9},
+                        {false, LaunchMethod::ProcessStart, false, 0},
+                        {true, LaunchMethod::ShellStart, true, 9},
+                        {true, LaunchMethod::ShellOpen, false, 0}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const LaunchResult result = Run(L"C:\\App\\unnamed.exe", c.wait, c.method);
+    EXPECT_TRUE(result.ok) << i;
+    EXPECT_EQ(result.wait.exitCode, c.exitCode) << i;
+    EXPECT_EQ(start.WaitedFor(i), c.waited) << i;
+  }
+  AddProgram(L"C:\\App\\named.exe", {platform::kExeTypeWindowsGui, 0, 4});
+  EXPECT_EQ(Run(L"C:\\App\\named.exe", true).wait.exitCode, 4u) << "a named program keeps its own";
 }
 
 TEST_F(LauncherTest, AFailedStartIsReportedWithItsError) {

@@ -6,6 +6,7 @@
 #include "platform/memory/memory_machine.h"
 #include "services/unicode_file.h"
 #include "support/test_helpers.h"
+#include "support/run_logs.h"
 
 namespace tovak {
 namespace {
@@ -162,7 +163,8 @@ TEST_F(FileLayerFaults, MovedFilesTakeThePermissionsOfTheirNewFolder) {
 
 TEST_F(FileLayerFaults, BestFileCopyMovesLargeFilesAndCatchesShortCopies) {
   std::vector<std::wstring> log;
-  layer.SetLogSink([&](const std::wstring& line) { log.push_back(line); });
+  LinesRunLog lines{log};
+  layer.SetLogSink(&lines);
   m.files.AddFile(L"C:\\T\\big.bin", std::string(300u << 20, 'b'));
   bool verify = true;
   EXPECT_TRUE(layer.BestFileCopy(L"C:\\T\\big.bin", L"C:\\T\\big2.bin", verify, false, -1, 209715200));

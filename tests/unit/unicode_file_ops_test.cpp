@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_layer_fixture.h"
+#include "support/run_logs.h"
 
 namespace tovak::testing {
 namespace {
@@ -70,7 +71,8 @@ TEST_P(FileOps, NameUOnLongPaths) {
 TEST_P(FileOps, BestFileCopyCopiesVerifiesAndCountsTheSize) {
   machine().Put(P(L"src.dat"), std::string(4096, 's'));
   std::vector<std::wstring> log;
-  layer().SetLogSink([&](const std::wstring& line) { log.push_back(line); });
+  LinesRunLog lines{log};
+  layer().SetLogSink(&lines);
   bool verify = true;
   EXPECT_TRUE(layer().BestFileCopy(P(L"src.dat"), P(L"dst.dat"), verify, false, platform::kAttrReadOnly, 0));
   EXPECT_EQ(machine().Get(P(L"dst.dat")), std::string(4096, 's'));

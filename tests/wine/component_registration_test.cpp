@@ -38,8 +38,11 @@ class RealComponentsTest : public ::testing::Test {
   UnicodeFile files{real.machine};
   OSInfoReboot os{system};
   InstallerState state;
-  ComponentMachine machine{files, system, registry, os, nullptr};
-  ComponentRegistration components{state, machine};
+  Win64Redirection redirection{system};
+  ProgramLauncher launcher{files, system, real.programStart, &real.processes};
+  NoRunLog log;
+  Services services{files, os, redirection, launcher, log};
+  ComponentRegistration components{state, real.machine, services};
   const std::wstring probe = testing::NextToThisProgram(L"tovak_self_registering_probe.dll");
 };
 

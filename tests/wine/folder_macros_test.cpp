@@ -86,7 +86,7 @@ TEST_F(RealFolderMacros, EveryFolderMacroNamesAnExistingFolder) {
 TEST_F(RealFolderMacros, TheDateIsToday) {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  platform::LocalTime local = system.LocalNow();
+  platform::LocalTime local = real.environment.LocalNow();
   EXPECT_EQ(local.year, now.wYear);
   EXPECT_EQ(local.month, now.wMonth);
   EXPECT_GE(local.day, 1);

@@ -14,8 +14,8 @@
 #include "core/text_case.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
-#include "platform/win32/win32_file_system.h"
-#include "platform/win32/win32_system.h"
+#include "platform/win32/win32_machine.h"
+#include "support/run_logs.h"
 #include "support/scratch.h"
 
 namespace tovak {
@@ -84,12 +84,16 @@ class RestartOperationsTest : public ::testing::Test {
   void TearDown() override { WritePendingRenames(saved_); }
 
   std::unique_ptr<testing::TestMachine> scratch_ = testing::MakeTestMachine(testing::MachineKind::Real);
-  platform::Win32FileSystem files_;
-  platform::Win32System system_;
+  platform::Win32Machine real_;
+  platform::Win32FileSystem& files_ = real_.files;
+  platform::Win32System& system_ = real_.system;
+  UnicodeFile unicode_{real_.machine};
   OSInfoReboot os_{system_};
   Win64Redirection redirection_{system_};
+  ProgramLauncher launcher_{unicode_, system_, real_.programStart, &real_.processes};
   std::vector<std::wstring> log_;
-  RestartMachine machine_{files_, os_, redirection_, [this](const std::wstring& line) { log_.push_back(line); }};
+  LinesRunLog runLog_{log_};
+  Services services_{unicode_, os_, redirection_, launcher_, runLog_};
   std::optional<std::vector<BYTE>> saved_;
 };
 
@@ -100,8 +104,8 @@ TEST_F(RestartOperationsTest, MovesAndDeletesLandInThePendingRenamesInOrder) {
   scratch_->Put(target, "old");
   const std::wstring leftover = scratch_->root() + L"\\a leftover folder";
   ASSERT_TRUE(CreateDirectoryW(leftover.c_str(), nullptr));
-  ASSERT_TRUE(ScheduleRestartReplace(machine_, kPlatformNt, system_.SystemDirectory(), parked, target));
-  ASSERT_TRUE(ScheduleRestartReplace(machine_, kPlatformNt, system_.SystemDirectory(), leftover, L""));
+  ASSERT_TRUE(ScheduleRestartReplace(real_.machine, services_, kPlatformNt, system_.SystemDirectory(), parked, target));
+  ASSERT_TRUE(ScheduleRestartReplace(real_.machine, services_, kPlatformNt, system_.SystemDirectory(), leftover, L""));
 
   const std::vector<std::wstring> strings = PendingRenameStrings();
   ASSERT_GE(strings.size(), 4u);

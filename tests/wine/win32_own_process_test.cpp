@@ -1,12 +1,13 @@
 // The calls of the uninstaller's start-up against the Windows that Wine provides.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "platform/win32/win32_api.h"
+#include "platform/win32/win32_machine.h"
 #include "platform/win32/win32_system.h"
+#include "services/program_launcher.h"
+#include "services/unicode_file.h"
 
 namespace tovak::platform {
 namespace {
@@ -14,45 +15,6 @@ namespace {
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
   return text;
-}
-
-std::wstring UniqueName(const wchar_t* what) {
-  return std::wstring(L"Local\\TovakTest-") + what + L"-" + std::to_wstring(GetCurrentProcessId());
-}
-
-TEST(Win32OwnProcess, MutexTellsWhetherItExistedAndWaitsForItsOwner) {
-  Win32System system;
-  const std::wstring name = UniqueName(L"mutex");
-  bool existed = true;
-  System::MutexHandle first = system.CreateOwnedMutex(name, existed);
-  ASSERT_NE(first, 0u);
-  EXPECT_FALSE(existed);
-
-  // Another thread stands for the second uninstall: it finds the mutex taken
-  // and cannot have it while the first one holds it.
-  std::atomic<int> phase{0};
-  bool secondExisted = false, gotWhileHeld = true, gotAfterRelease = false;
-  std::thread second([&] {
-    Win32System other;
-    System::MutexHandle handle = other.CreateOwnedMutex(name, secondExisted);
-    gotWhileHeld = other.WaitForMutex(handle, 100);
-    phase = 1;
-    while (phase != 2) Sleep(5);
-    gotAfterRelease = other.WaitForMutex(handle, 5000);
-    other.CloseMutex(handle);
-  });
-  while (phase != 1) Sleep(5);
-  system.CloseMutex(first);  // released and closed: the waiter gets it
-  phase = 2;
-  second.join();
-  EXPECT_TRUE(secondExisted);
-  EXPECT_FALSE(gotWhileHeld);
-  EXPECT_TRUE(gotAfterRelease);
-
-  // All handles closed: the name is free again.
-  System::MutexHandle again = system.CreateOwnedMutex(name, existed);
-  EXPECT_FALSE(existed);
-  system.CloseMutex(again);
 }
 
 TEST(Win32OwnProcess, OwnModulePathNamesThisProgram) {
@@ -80,23 +42,38 @@ class LaunchTest : public ::testing::Test {
     DeleteFileW(marker_.c_str());
     RemoveDirectoryW(folder_.c_str());
   }
-  Win32System system_;
+  // The uninstaller's start of its copy: CreateProcessW, or the shell's
+  // "runas" when elevated, in the given folder, waiting for the end.
+  LaunchResult Start(const std::wstring& program, const std::wstring& arguments, bool elevated, bool wait) {
+    LaunchRequest request;
+    request.program = L"\"" + program + L"\"";
+    request.arguments = arguments;
+    request.workingFolder = folder_;
+    request.wait = wait;
+    request.show = kShowNormal;
+    request.elevate = elevated;
+    request.method = elevated ? LaunchMethod::ShellStart : LaunchMethod::ProcessStart;
+    request.waiting.noHide = false;
+    return launcher_.Launch(request);
+  }
+  Win32Machine real_;
+  UnicodeFile files_{real_.machine};
+  ProgramLauncher launcher_{files_, real_.system, real_.programStart, &real_.processes};
   std::wstring cmd_, folder_, marker_;
 };
 
 // The exit code shows that the program ran in the folder it was given.
 TEST_F(LaunchTest, WaitsForTheProgramInItsFolderAndGivesItsExitCode) {
   for (bool elevated : {false, true}) {
-    uint32_t code = 99;
-    ASSERT_EQ(system_.LaunchProgram(cmd_, L"/c if exist marker.txt (exit 7) else (exit 3)", folder_, elevated, true,
-                                    code),
-              kOk);
-    EXPECT_EQ(code, 7u) << "elevated " << elevated;
+    const LaunchResult waited = Start(cmd_, L"/c if exist marker.txt (exit 7) else (exit 3)", elevated, true);
+    ASSERT_TRUE(waited.ok) << "elevated " << elevated;
+    ASSERT_TRUE(waited.wait.ended) << "elevated " << elevated;
+    EXPECT_EQ(waited.wait.exitCode, 7u) << "elevated " << elevated;
   }
-  uint32_t code = 99;
-  ASSERT_EQ(system_.LaunchProgram(cmd_, L"/c exit 3", folder_, false, false, code), kOk);
-  EXPECT_EQ(code, 99u);  // not waited for: no exit code
-  EXPECT_NE(system_.LaunchProgram(folder_ + L"\\missing.exe", L"", folder_, false, true, code), kOk);
+  const LaunchResult notWaited = Start(cmd_, L"/c exit 3", false, false);
+  ASSERT_TRUE(notWaited.ok);
+  EXPECT_FALSE(notWaited.wait.ended);  // not waited for: no exit code
+  EXPECT_FALSE(Start(folder_ + L"\\missing.exe", L"", false, true).started);
 }
 
 }  // namespace

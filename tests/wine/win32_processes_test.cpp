@@ -1,12 +1,14 @@
-// The process snapshot, ending a process and the Restart Manager against the
-// Windows that Wine provides. Wine's Restart Manager answers every call with
-// success but names no program that holds a file; the snapshot is what finds
-// them here.
+// The process snapshot, ending a process, named mutexes and the Restart
+// Manager against the Windows that Wine provides. Wine's Restart Manager
+// answers every call with success but names no program that holds a file; the
+// snapshot is what finds them here.
 #include "platform/win32/win32_processes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "core/text_case.h"
 #include "support/held_file.h"
@@ -66,6 +68,41 @@ TEST(Win32ProcessesTest, ARestartManagerSessionRunsItsCourse) {
   EXPECT_EQ(processes.RmRegisterFiles(session, {file}), platform::kOk);
   EXPECT_EQ(processes.RmGetList(session).result, platform::kOk);
   EXPECT_EQ(processes.RmEndSession(session), platform::kOk);
+}
+
+TEST(Win32ProcessesTest, AMutexTellsWhetherItExistedAndWaitsForItsOwner) {
+  platform::Win32Processes processes;
+  const std::wstring name = L"Local\\TovakTest-mutex-" + std::to_wstring(GetCurrentProcessId());
+  bool existed = true;
+  platform::Processes::MutexHandle first = processes.CreateOwnedMutex(name, existed);
+  ASSERT_NE(first, 0u);
+  EXPECT_FALSE(existed);
+
+  // Another thread stands for the second uninstall: it finds the mutex taken
+  // and cannot have it while the first one holds it.
+  std::atomic<int> phase{0};
+  bool secondExisted = false, gotWhileHeld = true, gotAfterRelease = false;
+  std::thread second([&] {
+    platform::Win32Processes other;
+    platform::Processes::MutexHandle handle = other.CreateOwnedMutex(name, secondExisted);
+    gotWhileHeld = other.WaitForMutex(handle, 100);
+    phase = 1;
+    while (phase != 2) Sleep(5);
+    gotAfterRelease = other.WaitForMutex(handle, 5000);
+    other.CloseMutex(handle);
+  });
+  while (phase != 1) Sleep(5);
+  processes.CloseMutex(first);  // released and closed: the waiter gets it
+  phase = 2;
+  second.join();
+  EXPECT_TRUE(secondExisted);
+  EXPECT_FALSE(gotWhileHeld);
+  EXPECT_TRUE(gotAfterRelease);
+
+  // All handles closed: the name is free again.
+  platform::Processes::MutexHandle again = processes.CreateOwnedMutex(name, existed);
+  EXPECT_FALSE(existed);
+  processes.CloseMutex(again);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
 #include "resource_ids.h"
 
@@ -15,13 +16,6 @@ namespace {
 std::wstring Lower(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(towlower(c));
   return text;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) out += std::string{kDigits[b >> 4], kDigits[b & 15], ' '};
-  return out;
 }
 
 class Win32SystemTest : public ::testing::Test {
@@ -175,94 +169,7 @@ TEST_F(Win32SystemTest, TickCountCountsMillisecondsAcrossASleep) {
   EXPECT_LT(elapsed, 5000u);
 }
 
-// --- Code pages ---
-
-TEST_F(Win32SystemTest, AnsiToWideDecodesEachCodePage) {
-  struct Case {
-    int codePage;
-    std::string bytes;
-    std::wstring text;
-  } cases[] = {
-      {1252, "\xE9", L"\u00E9"},
-      {1252, "caf\xE9 \x80", L"caf\u00E9 \u20AC"},
-      {1251, "\xC0\xFF", L"\u0410\u044F"},
-      {932, "\x82\xA0\x83\x41", L"\u3042\u30A2"},
-      {65001, "\xC3\xA9", L"\u00E9"},
-      {1252, "", L""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.codePage << ": " << Hex(c.bytes));
-    std::wstring text = L"stale";
-    ASSERT_TRUE(system_.AnsiToWide(c.codePage, c.bytes, text));
-    EXPECT_EQ(text, c.text);
-  }
-}
-
-TEST_F(Win32SystemTest, CodePageZeroIsTheAnsiCodePage) {
-  const std::string bytes = "A\xC0\xE9\x80";
-  std::wstring viaZero, viaAcp;
-  ASSERT_TRUE(system_.AnsiToWide(0, bytes, viaZero));
-  ASSERT_TRUE(system_.AnsiToWide(static_cast<int>(GetACP()), bytes, viaAcp));
-  EXPECT_EQ(viaZero, viaAcp);
-}
-
-TEST_F(Win32SystemTest, UnknownCodePageFails) {
-  std::wstring text;
-  EXPECT_FALSE(system_.AnsiToWide(12345, "abc", text));
-  std::string bytes;
-  bool lossless = true;
-  EXPECT_FALSE(system_.WideToAnsi(12345, L"abc", bytes, lossless));
-}
-
-// A look-alike in the file name ("\" for the fullwidth backslash) could turn a
-// name into a path, so nothing may be mapped to its best fit.
-TEST_F(Win32SystemTest, WideToAnsiNeverSubstitutesALookAlike) {
-  struct Case {
-    const char* name;
-    int codePage;
-    std::wstring text;
-    std::string lookAlike;
-  } cases[] = {
-      {"fullwidth backslash", 1252, L"a\uFF3Cb", "a\\b"},
-      {"A with macron", 1252, L"\u0100", "A"},
-      {"e acute in Japanese", 932, L"caf\u00E9", "cafe"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string bytes;
-    bool lossless = true;
-    ASSERT_TRUE(system_.WideToAnsi(c.codePage, c.text, bytes, lossless));
-    EXPECT_NE(bytes, c.lookAlike) << Hex(bytes);
-    EXPECT_EQ(bytes.find('\\'), std::string::npos) << Hex(bytes);
-    EXPECT_FALSE(lossless);
-  }
-}
-
-TEST_F(Win32SystemTest, WideToAnsiEncodesWhatTheCodePageHas) {
-  struct Case {
-    int codePage;
-    std::wstring text;
-    std::string bytes;
-  } cases[] = {
-      {1252, L"caf\u00E9 \u20AC", "caf\xE9 \x80"},
-      {1251, L"\u0410\u044F", "\xC0\xFF"},
-      {932, L"\u3042\u30A2", "\x82\xA0\x83\x41"},
-      // Code pages that refuse the best-fit controls still convert.
-      {65001, L"\u00E9\u3042", "\xC3\xA9\xE3\x81\x82"},
-      {65000, L"\u00E9", "+AOk-"},
-      {1252, L"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.codePage << ": " << Hex(c.bytes));
-    std::string bytes = "stale";
-    bool lossless = false;
-    ASSERT_TRUE(system_.WideToAnsi(c.codePage, c.text, bytes, lossless));
-    EXPECT_EQ(Hex(bytes), Hex(c.bytes));
-    EXPECT_TRUE(lossless);
-  }
-}
-
-// --- Hardware and locale ---
+// --- Hardware ---
 
 // With a display (the window tests' virtual one) the screen has a size and a
 // colour depth; without one all three are unknown together.
@@ -289,18 +196,26 @@ TEST_F(Win32SystemTest, PhysicalMemoryIsMeasured) {
   EXPECT_LE(available, total);
 }
 
-// The date and time in the user's format name today's year and the time's
-// hour and minute separated as the locale separates them.
-TEST_F(Win32SystemTest, NowTextHoldsTheDateAndTime) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  std::wstring text = system_.NowText();
-  RecordProperty("NowText", std::string(text.begin(), text.end()));
-  EXPECT_NE(text.find(std::to_wstring(now.wYear)), std::wstring::npos) << std::string(text.begin(), text.end());
-  EXPECT_NE(text.find(L':'), std::wstring::npos);
-  EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
-  EXPECT_NE(text.front(), L' ');
-  EXPECT_FALSE(system_.DecimalSeparator().empty());
+// What Windows itself answers, asked directly; the DEP policy is one of the
+// four that Windows defines.
+TEST_F(Win32SystemTest, TheThemeAndDepProbesGiveWhatWindowsAnswers) {
+  using GetSystemDepPolicyFn = int(WINAPI*)();
+  auto getPolicy = reinterpret_cast<GetSystemDepPolicyFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemDEPPolicy")));
+  ASSERT_NE(getPolicy, nullptr);
+  const int policy = system_.DepPolicy();
+  RecordProperty("DepPolicy", policy);
+  EXPECT_EQ(policy, getPolicy());
+  EXPECT_GE(policy, 0);
+  EXPECT_LE(policy, 3);
+
+  using IsThemeActiveFn = BOOL(WINAPI*)();
+  win32::UniqueModule uxtheme(LoadLibraryW(L"uxtheme.dll"));
+  ASSERT_TRUE(uxtheme);
+  auto isThemeActive = reinterpret_cast<IsThemeActiveFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(uxtheme.Get(), "IsThemeActive")));
+  ASSERT_NE(isThemeActive, nullptr);
+  EXPECT_EQ(system_.ThemeActive(), isThemeActive() != FALSE);
 }
 
 }  // namespace

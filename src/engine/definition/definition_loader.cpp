@@ -4,33 +4,15 @@
 #include "core/definition_settings.h"
 #include "core/paths.h"
 #include "resource_ids.h"
+#include "services/file_swap.h"
 
 namespace tovak {
 namespace {
 
 std::string ReadWholeFile(UnicodeFile& files, const std::wstring& path) {
-  int slot = files.FreeFileSlot();
-  try {
-    files.OpenForBinaryInput(path, slot);
-    std::string bytes = files.OpenFileSize(slot) > 0 ? files.ReadBytes(slot, 0) : std::string();
-    files.CloseFile(slot);
-    return bytes;
-  } catch (...) {
-    files.CloseFile(slot);
-    throw;
-  }
-}
-
-void WriteLines(UnicodeFile& files, const std::wstring& path, const std::vector<std::wstring>& lines, int codePage) {
-  int slot = files.FreeFileSlot();
-  try {
-    files.OpenForOutput(path, slot, codePage, true);
-    for (const auto& line : lines) files.WriteText(slot, line);
-  } catch (...) {
-    files.CloseFile(slot);
-    throw;
-  }
-  files.CloseFile(slot);
+  SlotGuard slot(files);
+  files.OpenForBinaryInput(path, slot.Number());
+  return files.OpenFileSize(slot.Number()) > 0 ? files.ReadBytes(slot.Number(), 0) : std::string();
 }
 
 }  // namespace
@@ -72,9 +54,10 @@ DefinitionLines LoadDefinitionFile(UnicodeFile& files, platform::System& system,
     files.SetDefaultCodePage(encoding);
     result = ReadDefinitionText(text, encoding, input.windowsMatches);
     result.fromResource = copy == DefinitionCopy::Resource;
-    if (HasSwitch(input.switchText, L"/DATDIAG")) WriteLines(files, here + L"Tovakset-noenc.dat", result.allLines, encoding);
+    if (HasSwitch(input.switchText, L"/DATDIAG"))
+      WriteLinesFile(files, here + L"Tovakset-noenc.dat", result.allLines, encoding);
     if (HasSwitch(input.switchText, L"/DATDIAG2"))
-      WriteLines(files, here + L"Tovakset-noenc-afterprocessing.dat", result.lines, encoding);
+      WriteLinesFile(files, here + L"Tovakset-noenc-afterprocessing.dat", result.lines, encoding);
   } catch (const NumberedError&) {
     throw missing();
   }

@@ -81,7 +81,7 @@ MacroFacts MacroFactsOf(const InstallerState& state, platform::Machine& machine,
   facts.windowsFolder = state.WindowsFolder;
   facts.systemFolder = state.SystemFolder;
   facts.currentUser = state.ProcessUser;
-  platform::LocalTime now = machine.system.LocalNow();
+  platform::LocalTime now = machine.environment.LocalNow();
   facts.year = now.year, facts.month = now.month, facts.day = now.day;
   facts.hour = now.hour, facts.minute = now.minute, facts.second = now.second;
   facts.perUserInstall = PerUserInstall(state);

@@ -4,6 +4,7 @@
 #include "core/text_codec.h"
 #include "engine/own_resources.h"
 #include "engine/run_folder.h"
+#include "services/restart_operations.h"
 
 namespace tovak {
 namespace {
@@ -69,12 +70,13 @@ std::wstring JoinTaskItemLines(const std::vector<std::wstring>& lines) {
   return text;
 }
 
-InUseFiles::InUseFiles(InstallerState& state, InUseMachine& machine)
-    : state_(state), m_(machine), restart_{machine.machine.files, machine.os, machine.redirection, machine.log} {}
-
-void InUseFiles::Log(const std::wstring& line) {
-  if (m_.log) m_.log(line);
-}
+InUseFiles::InUseFiles(InstallerState& state, platform::Machine& machine, Services& services,
+                       CreatedFolderRecorder recordCreatedFolder, HelperTaskScheduler* tasks)
+    : state_(state),
+      machine_(machine),
+      services_(services),
+      recordCreatedFolder_(std::move(recordCreatedFolder)),
+      tasks_(tasks) {}
 
 // ---- the processing folder ----
 
@@ -87,7 +89,7 @@ void InUseFiles::ChooseFolder() {
   if (!protectedTree_ && !SwitchToAlternate(L" - Switching to use alternate folder: ", alternate, kProcessingFolder))
     return UseFreshFolder(alternate);
   int n = 1;
-  while (m_.files.PathKind(data_.InUseBase + kProcessingFolder + L"\\" + Number(n)) != 0) ++n;
+  while (services_.files.PathKind(data_.InUseBase + kProcessingFolder + L"\\" + Number(n)) != 0) ++n;
   data_.InUseFolder = data_.InUseBase + kProcessingFolder + L"\\" + Number(n);
   if (!MakeNumberedFolder(data_.InUseFolder) && !MakeNumberedFolder(data_.InUseFolder)) {
     Log(L" - ERROR: Could not create folder: " + data_.InUseFolder);
@@ -113,7 +115,7 @@ void InUseFiles::ChooseFolder() {
 void InUseFiles::UseFolder(const std::wstring& folder, int number) {
   data_.InUseFolder = folder;
   Log(L" - Created folder: " + folder);
-  if (m_.recordCreatedFolder) m_.recordCreatedFolder(folder);
+  if (recordCreatedFolder_) recordCreatedFolder_(folder);
   data_.InUseFolderNumber = number;
 }
 
@@ -123,7 +125,7 @@ void InUseFiles::UseFolder(const std::wstring& folder, int number) {
 void InUseFiles::UseFreshFolder(const std::wstring& alternate) {
   data_.InUseBase = alternate;
   data_.InUseCreatedLevels = 0;
-  data_.InUseFolder = CreateRunFolder(m_.machine.files, alternate, kFreshFolderPrefix,
+  data_.InUseFolder = CreateRunFolder(machine_.files, alternate, kFreshFolderPrefix,
                                       ProtectedAccess::AdminsSystemFullUsersRead);
   if (data_.InUseFolder.empty()) {
     data_.InUseFolder = alternate + L"\\" + kFreshFolderPrefix;
@@ -135,13 +137,14 @@ void InUseFiles::UseFreshFolder(const std::wstring& alternate) {
 // The fixed folders below `base`, made protected where missing. False, after
 // its log line, when they cannot be made or one exists without protection.
 bool InUseFiles::UseFixedFolders(const std::wstring& base) {
-  platform::FileSystem& fs = m_.machine.files;
+  platform::FileSystem& fs = machine_.files;
   const std::wstring platformFolder = base + kPlatformFolder, processing = base + kProcessingFolder;
-  const bool platformExists = m_.files.FolderExists(platformFolder);
-  const bool processingExists = m_.files.FolderExists(processing);
+  const bool platformExists = services_.files.FolderExists(platformFolder);
+  const bool processingExists = services_.files.FolderExists(processing);
   if (!ExistingFixedFoldersProtected(base)) return false;
   if (processingExists) return true;
-  bool made = !base.empty() && (m_.files.FolderExists(base) || m_.files.CreateFolderPath(base, false, 0, false));
+  bool made = !base.empty() &&
+              (services_.files.FolderExists(base) || services_.files.CreateFolderPath(base, false, 0, false));
   constexpr ProtectedAccess kKind = ProtectedAccess::AdminsSystemFullUsersRead;
   if (made && !platformExists) made = fs.CreateProtectedFolder(platformFolder, kKind) == platform::kOk;
   if (made) made = fs.CreateProtectedFolder(processing, kKind) == platform::kOk;
@@ -157,7 +160,7 @@ bool InUseFiles::UseFixedFolders(const std::wstring& base) {
 // exists without protection: someone else may have made it.
 bool InUseFiles::ExistingFixedFoldersProtected(const std::wstring& base) {
   for (const std::wstring& folder : {base + kPlatformFolder, base + kProcessingFolder}) {
-    if (!m_.files.FolderExists(folder) || m_.machine.files.IsProtectedFolder(folder)) continue;
+    if (!services_.files.FolderExists(folder) || machine_.files.IsProtectedFolder(folder)) continue;
     Log(L" - ERROR: The folder " + folder +
         L" already exists but is not protected against changes by non-administrators, so it is not used");
     return false;
@@ -179,15 +182,15 @@ bool InUseFiles::SwitchToAlternate(const std::wstring& lineBefore, const std::ws
 void InUseFiles::MakeFixedFoldersOneByOne(const std::wstring& base) {
   int created = 0;
   for (const std::wstring& folder : {base + kPlatformFolder, base + kProcessingFolder}) {
-    if (m_.files.FolderExists(folder)) continue;
-    if (m_.machine.files.CreateProtectedFolder(folder, ProtectedAccess::AdminsSystemFullUsersRead) == platform::kOk)
+    if (services_.files.FolderExists(folder)) continue;
+    if (machine_.files.CreateProtectedFolder(folder, ProtectedAccess::AdminsSystemFullUsersRead) == platform::kOk)
       ++created;
   }
   data_.InUseCreatedLevels = created;
 }
 
 bool InUseFiles::MakeNumberedFolder(const std::wstring& folder) {
-  return m_.machine.files.CreateProtectedFolder(folder, ProtectedAccess::AdminsSystemFullUsersRead) ==
+  return machine_.files.CreateProtectedFolder(folder, ProtectedAccess::AdminsSystemFullUsersRead) ==
          platform::kOk;
 }
 
@@ -239,31 +242,31 @@ InUseFiles::Parked InUseFiles::Park(uint16_t k, const std::wstring& source, cons
   p.parked = data_.InUseFolder + L"\\tovakprocren" + Number(k) + L".dat";
   Log(L" - Writing file for reboot replace as: " + p.parked);
   auto failed = [&] {
-    m_.files.DeleteFileLong(p.parked, true);
+    services_.files.DeleteFileLong(p.parked, true);
     Log(L" - ERROR: The file could not be written for reboot replace: " + p.parked);
   };
   bool copied = false, verify = false;
   try {
-    copied = m_.files.BestFileCopy(source, p.parked, verify, state_.CdFlag, -1, 0);
+    copied = services_.files.BestFileCopy(source, p.parked, verify, state_.CdFlag, -1, 0);
   } catch (const NumberedError&) {
     failed();
     throw;
   }
-  if (!copied || m_.files.FileSize(p.parked) != m_.files.FileSize(source)) {
-    const uint32_t error = m_.files.LastSystemError();
+  if (!copied || services_.files.FileSize(p.parked) != services_.files.FileSize(source)) {
+    const uint32_t error = services_.files.LastSystemError();
     failed();
     throw NumberedError(kErrPathFileAccess, L"InUseProcess",
                         L"The file " + source + L" could not be copied to " + p.parked +
                             L" for its replacement at the next restart (system error " + Number(error) + L").");
   }
-  p.restartTarget = RestartTargetOf(restart_, state_.SystemFolder, target);
-  p.targetExisted = m_.files.FileExists(target);
+  p.restartTarget = RestartTargetOf(services_, state_.SystemFolder, target);
+  p.targetExisted = services_.files.FileExists(target);
   if (!p.targetExisted) return p;
   const std::wstring original = data_.InUseFolder + L"\\tovakprocorig" + Number(k) + L".dat";
-  if (m_.files.CopyFileLong(target, original, false)) {
+  if (services_.files.CopyFileLong(target, original, false)) {
     p.original = original;
   } else {
-    Log(L" - Warning: The file in use could not be read (Error #" + Number(m_.files.LastSystemError()) +
+    Log(L" - Warning: The file in use could not be read (Error #" + Number(services_.files.LastSystemError()) +
         L"), so no copy of it is kept; should the install be rolled back, its replacement is called off instead");
   }
   return p;
@@ -272,14 +275,14 @@ InUseFiles::Parked InUseFiles::Park(uint16_t k, const std::wstring& source, cons
 // A restart move that is not registered would leave the old file in place
 // while the install reports success: it is the item's error too.
 void InUseFiles::RegisterMove(const Parked& p) {
-  if (RegisterRestartMove(restart_, PlatformId(), p.parked, p.restartTarget) || !m_.os.IsNt()) {
+  if (RegisterRestartMove(machine_, services_, PlatformId(), p.parked, p.restartTarget) || !services_.os.IsNt()) {
     parked_.push_back(p);
     return;
   }
-  const uint32_t error = m_.files.LastSystemError();
+  const uint32_t error = services_.files.LastSystemError();
   Log(L" - ERROR: The reboot replace operation could not be set up for: " + p.restartTarget);
-  m_.files.DeleteFileLong(p.parked, true);
-  if (!p.original.empty()) m_.files.DeleteFileLong(p.original, true);
+  services_.files.DeleteFileLong(p.parked, true);
+  if (!p.original.empty()) services_.files.DeleteFileLong(p.original, true);
   throw NumberedError(kErrPathFileAccess, L"InUseProcess",
                       L"The replacement of " + p.restartTarget + L" at the next restart could not be set up (" +
                           Number(error) + L").");
@@ -288,32 +291,26 @@ void InUseFiles::RegisterMove(const Parked& p) {
 void InUseFiles::WriteRegistrationList(const std::wstring& target, bool is64Bit, bool noRegistration) {
   Log(L" - Write " + kListName + L" to in-use folder");
   const std::wstring list = data_.InUseFolder + L"\\" + kListName;
-  const int slot = m_.files.FreeFileSlot();
-  try {
-    if (m_.files.FileExists(list)) {
-      m_.files.OpenForAppend(list, slot, kCpDefault, true);
-    } else {
-      m_.files.OpenForOutput(list, slot, kCpDefault, true);
-      m_.files.WriteText(slot, data_.InUseBase);
-      m_.files.WriteText(slot, state_.ProgramId);
-    }
-    const std::wstring flag = noRegistration ? L"<NOREG>" : L"<YESREG>";
-    Log(is64Bit ? L" - Write to TOVAKregisf.dat as 64-bit" : L" - Write to TOVAKregisf.dat as 32-bit");
-    m_.files.WriteText(slot, target + (is64Bit ? L"<64BIT>" : L"") + flag);
-    m_.files.CloseFile(slot);
-  } catch (const NumberedError&) {
-    m_.files.CloseFile(slot);
-    throw;
+  SlotGuard slot(services_.files);
+  if (services_.files.FileExists(list)) {
+    services_.files.OpenForAppend(list, slot.Number(), kCpDefault, true);
+  } else {
+    services_.files.OpenForOutput(list, slot.Number(), kCpDefault, true);
+    services_.files.WriteText(slot.Number(), data_.InUseBase);
+    services_.files.WriteText(slot.Number(), state_.ProgramId);
   }
+  const std::wstring flag = noRegistration ? L"<NOREG>" : L"<YESREG>";
+  Log(is64Bit ? L" - Write to TOVAKregisf.dat as 64-bit" : L" - Write to TOVAKregisf.dat as 32-bit");
+  services_.files.WriteText(slot.Number(), target + (is64Bit ? L"<64BIT>" : L"") + flag);
 }
 
 // ---- the run at the next logon ----
 
 void InUseFiles::ScheduleHelper() {
   const std::wstring exe = data_.InUseFolder + L"\\" + kHelperName;
-  if (!m_.files.FileExists(exe)) WriteHelperProgram(exe);
+  if (!services_.files.FileExists(exe)) WriteHelperProgram(exe);
   bool tasksCreated = false;
-  if (!TaskSchedulerReachable() || m_.os.Version().major < 6) {
+  if (!TaskSchedulerReachable() || services_.os.Version().major < 6) {
     Log(kPreVistaLine);
   } else {
     tasksCreated = CreateHelperTasks();
@@ -325,18 +322,18 @@ void InUseFiles::ScheduleHelper() {
 void InUseFiles::WriteHelperProgram(const std::wstring& exe) {
   const std::wstring installed = state_.InstallFolder + L"\\" + state_.UninstallerName;
   bool copied = false;
-  if (m_.files.FileExists(installed)) {
+  if (services_.files.FileExists(installed)) {
     Log(L" - Copying uninstaller to in-use folder as " + kHelperName);
-    copied = m_.files.CopyFileLong(installed, exe, false);
+    copied = services_.files.CopyFileLong(installed, exe, false);
   }
   if (copied) return;
   Log(L" - Decompressing uninstaller to in-use folder as " + kHelperName);
-  if (!WriteOwnResource(m_.files, m_.machine.system, kUninstallerResourceId, exe))
+  if (!WriteOwnResource(services_.files, machine_.system, kUninstallerResourceId, exe))
     Log(L" - ERROR: Could not write " + exe);
 }
 
 // Without a scheduler this answers false, so the RunOnce value starts the helper.
-bool InUseFiles::TaskSchedulerReachable() { return m_.tasks != nullptr && m_.tasks->Reachable(); }
+bool InUseFiles::TaskSchedulerReachable() { return tasks_ != nullptr && tasks_->Reachable(); }
 
 bool InUseFiles::CreateHelperTasks() {
   Log(L" - Attempt creating Task Scheduler tasks for TovakExtraProc to process the registering of sys files after "
@@ -345,7 +342,7 @@ bool InUseFiles::CreateHelperTasks() {
     return JoinTaskItemLines(
         InUseHelperTaskLines(which, state_.ProgramId, data_.InUseFolder, state_.ProcessUser, fromUninstall_));
   };
-  const HelperTaskScheduler::Creation first = m_.tasks->CreateFromItem(item(1));
+  const HelperTaskScheduler::Creation first = tasks_->CreateFromItem(item(1));
   if (!first.parsed) {
     Log(L" - Task scheduler didn't work (ReadTS failed), " + std::wstring(kPreVistaWay));
     return false;
@@ -355,7 +352,7 @@ bool InUseFiles::CreateHelperTasks() {
     return false;
   }
   Log(L" - Task scheduler logon task created for Admin context: " + kTaskNamePrefix + state_.ProgramId + L"-1");
-  const HelperTaskScheduler::Creation second = m_.tasks->CreateFromItem(item(2));
+  const HelperTaskScheduler::Creation second = tasks_->CreateFromItem(item(2));
   if (second.parsed) {
     const bool created = second.result == 1 || second.result == 2;
     Log((created ? L" - Task scheduler logon task created for SYSTEM context: "
@@ -369,9 +366,9 @@ void InUseFiles::WriteRunOnce(const std::wstring& exe) {
   const platform::RegistryKey key{platform::RegistryRoot::CurrentUser, kRunOnceKey, platform::RegistryView::Default};
   const std::wstring name = L"TovakRegMod" + state_.ProgramId;
   bool created = false;
-  platform::SysError error = m_.machine.registry.CreateKey(key, created);
+  platform::SysError error = machine_.registry.CreateKey(key, created);
   if (error == platform::kOk)
-    error = m_.machine.registry.SetValue(
+    error = machine_.registry.SetValue(
         key, name, TextValue(exe + (fromUninstall_ ? L" /PROCUN" : L"") + L" /PROCREG:" + data_.InUseFolder));
   if (error != platform::kOk)
     Log(L" - ERROR: Could not write the RunOnce value " + name + L" (Error #" + Number(error) + L")");
@@ -383,19 +380,19 @@ void InUseFiles::ScheduleInUseCleanup() {
   if (data_.InUseFolderNumber <= 0) return;
   // The install went through: the kept originals are not needed any more.
   for (const Parked& p : parked_)
-    if (!p.original.empty() && !m_.files.DeleteFileLong(p.original, true))
-      RegisterRestartMove(restart_, PlatformId(), p.original, std::wstring());
+    if (!p.original.empty() && !services_.files.DeleteFileLong(p.original, true))
+      RegisterRestartMove(machine_, services_, PlatformId(), p.original, std::wstring());
   cleanupDone_ = true;
   if (data_.InUseRegistrationPending) return;
   ScheduleFolderDeletions();
 }
 
 void InUseFiles::ScheduleFolderDeletions() {
-  RegisterRestartMove(restart_, PlatformId(), data_.InUseFolder, std::wstring());
+  RegisterRestartMove(machine_, services_, PlatformId(), data_.InUseFolder, std::wstring());
   if (data_.InUseCreatedLevels >= 1)
-    RegisterRestartMove(restart_, PlatformId(), data_.InUseBase + kProcessingFolder, std::wstring());
+    RegisterRestartMove(machine_, services_, PlatformId(), data_.InUseBase + kProcessingFolder, std::wstring());
   if (data_.InUseCreatedLevels == 2)
-    RegisterRestartMove(restart_, PlatformId(), data_.InUseBase + kPlatformFolder, std::wstring());
+    RegisterRestartMove(machine_, services_, PlatformId(), data_.InUseBase + kPlatformFolder, std::wstring());
 }
 
 void InUseFiles::RevertForRollback() {
@@ -408,14 +405,14 @@ void InUseFiles::RevertForRollback() {
 
 void InUseFiles::RevertOne(const Parked& p) {
   if (!p.targetExisted) {
-    RegisterRestartDelete(restart_, PlatformId(), p.restartTarget);
+    RegisterRestartDelete(machine_, services_, PlatformId(), p.restartTarget);
     return;
   }
   if (!p.original.empty() && !cleanupDone_) {
-    RegisterRestartMove(restart_, PlatformId(), p.original, p.restartTarget);
+    RegisterRestartMove(machine_, services_, PlatformId(), p.original, p.restartTarget);
     return;
   }
-  if (m_.files.DeleteFileLong(p.parked, true)) {
+  if (services_.files.DeleteFileLong(p.parked, true)) {
     Log(L" - Removed " + p.parked + L", so " + p.restartTarget + L" stays as it is at the restart");
   } else {
     Log(L" - ERROR: " + p.parked + L" could not be removed, so it will still replace " + p.restartTarget +
@@ -425,11 +422,11 @@ void InUseFiles::RevertOne(const Parked& p) {
 
 // Nothing is left to register after a rollback: the logon run and its files go.
 void InUseFiles::RemoveHelper() {
-  m_.files.DeleteFileLong(data_.InUseFolder + L"\\" + kListName, true);
-  m_.files.DeleteFileLong(data_.InUseFolder + L"\\" + kHelperName, true);
+  services_.files.DeleteFileLong(data_.InUseFolder + L"\\" + kListName, true);
+  services_.files.DeleteFileLong(data_.InUseFolder + L"\\" + kHelperName, true);
   if (!data_.InUseHelperScheduled) return;
   const platform::RegistryKey key{platform::RegistryRoot::CurrentUser, kRunOnceKey, platform::RegistryView::Default};
-  m_.machine.registry.DeleteValue(key, L"TovakRegMod" + state_.ProgramId);
+  machine_.registry.DeleteValue(key, L"TovakRegMod" + state_.ProgramId);
   data_.InUseHelperScheduled = false;
   data_.InUseRegistrationPending = false;
 }

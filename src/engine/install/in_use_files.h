@@ -45,9 +45,7 @@
 
 #include "core/installer_state.h"
 #include "platform/machine.h"
-#include "services/os_info_reboot.h"
-#include "services/restart_operations.h"
-#include "services/unicode_file.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -68,18 +66,6 @@ class HelperTaskScheduler {
   virtual Creation CreateFromItem(const std::wstring& itemText) = 0;
 };
 
-struct InUseMachine {
-  platform::Machine& machine;
-  UnicodeFile& files;
-  OSInfoReboot& os;
-  Win64Redirection& redirection;
-  std::function<void(const std::wstring&)> log;                   // one line: the text after date and time
-  std::function<void(const std::wstring&)> recordCreatedFolder;   // appends to CreatedFolderList
-  // None when the program has no Task Scheduler access: then the RunOnce
-  // value starts the helper.
-  HelperTaskScheduler* tasks = nullptr;
-};
-
 // The two helper task items (1: administrator context, 2: SYSTEM context) of
 // one processing folder, one line per key, to be joined with CR LF.
 // `fromUninstall` marks processing that an uninstall set up ("/PROCUN").
@@ -98,9 +84,15 @@ struct InUseState {
   bool InUseHelperScheduled = false;
 };
 
+// Told of each folder made for the files in use (the install records it in CreatedFolderList).
+using CreatedFolderRecorder = std::function<void(const std::wstring& folder)>;
+
 class InUseFiles {
  public:
-  InUseFiles(InstallerState& state, InUseMachine& machine);
+  // `tasks` none when the program has no Task Scheduler access: then the
+  // RunOnce value starts the helper. `recordCreatedFolder` may be empty.
+  InUseFiles(InstallerState& state, platform::Machine& machine, Services& services,
+             CreatedFolderRecorder recordCreatedFolder = nullptr, HelperTaskScheduler* tasks = nullptr);
 
   // Parks `source` as file number `k` (unique within the run) and registers
   // its restart move onto `target`. Raises 250 when no processing folder can
@@ -152,13 +144,15 @@ class InUseFiles {
   void RevertOne(const Parked& parked);
   void RemoveHelper();
   void ScheduleFolderDeletions();
-  uint32_t PlatformId() const { return m_.os.Version().platformId; }
-  void Log(const std::wstring& line);
+  uint32_t PlatformId() const { return services_.os.Version().platformId; }
+  void Log(const std::wstring& line) { services_.log.Line(line); }
 
   InstallerState& state_;
-  InUseMachine& m_;
+  platform::Machine& machine_;
+  Services& services_;
+  CreatedFolderRecorder recordCreatedFolder_;
+  HelperTaskScheduler* tasks_;
   InUseState data_;
-  RestartMachine restart_;
   std::vector<Parked> parked_;
   bool protectedTree_ = false;  // the folder lies in the protected tree below the common application data folder
   bool fromUninstall_ = false;  // set up by an uninstall: the helper is started with "/PROCUN"

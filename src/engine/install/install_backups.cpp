@@ -1,19 +1,18 @@
 #include "engine/install/install_backups.h"
 
+#include <utility>
+
 #include "core/paths.h"
 #include "core/text_case.h"
 #include "platform/file_system.h"
+#include "services/file_swap.h"
 
 namespace tovak {
 
-InstallBackups::InstallBackups(const InstallerState& state, UnicodeFile& files,
-                               std::function<void(const std::wstring&)> log)
-    : state_(state), files_(files), log_(std::move(log)) {}
+InstallBackups::InstallBackups(const InstallerState& state, UnicodeFile& files, RunLog& log)
+    : state_(state), files_(files), log_(log) {}
 
-InstallBackups::~InstallBackups() {
-  CloseIndex(overwrite_);
-  CloseIndex(system_);
-}
+InstallBackups::~InstallBackups() = default;  // the index slots close themselves
 
 std::wstring InstallBackups::Parent(const Kind& kind) const {
   return StripTrailingBackslash(state_.InstallFolder) + L"\\" + kind.folderName;
@@ -97,26 +96,21 @@ std::vector<std::wstring> InstallBackups::IndexFiles() const {
 void InstallBackups::OpenIndex(Kind& kind) {
   const std::wstring index = IndexPath(kind), name = kind.folderName;
   const bool exists = files_.FileExists(index);
-  if (kind.slot && exists) return;
+  if (kind.slot.Number() && exists) return;
   CloseIndex(kind);
-  const int slot = files_.FreeFileSlot();
-  try {
-    if (!exists) {
-      Log(L" - Start " + name + L" index file in folder " + std::to_wstring(kind.number));
-      kind.lines.clear();
-      files_.OpenForOutput(index, slot, kind.codePage, true);
-    } else {
-      Log(L" - Open " + name + L" index file for append");
-      files_.SetAttributes(index, 0);
-      ReadIndex(kind);
-      files_.OpenForAppend(index, slot, kind.codePage, true);
-    }
-  } catch (const NumberedError&) {
-    files_.CloseFile(slot);
-    throw;
+  SlotGuard slot(files_);
+  if (!exists) {
+    Log(L" - Start " + name + L" index file in folder " + std::to_wstring(kind.number));
+    kind.lines.clear();
+    files_.OpenForOutput(index, slot.Number(), kind.codePage, true);
+  } else {
+    Log(L" - Open " + name + L" index file for append");
+    files_.SetAttributes(index, 0);
+    ReadIndex(kind);
+    files_.OpenForAppend(index, slot.Number(), kind.codePage, true);
   }
-  kind.slot = slot;
-  kind.codePage = files_.SlotCodePage(slot);
+  kind.codePage = files_.SlotCodePage(slot.Number());
+  kind.slot = std::move(slot);
 }
 
 void InstallBackups::ReadIndex(Kind& kind) { kind.lines = ReadBackupIndex(files_, IndexPath(kind)); }
@@ -166,7 +160,7 @@ void InstallBackups::WriteIndexLine(Kind& kind, const IndexLine& line) {
     // A path the index's code page cannot hold would come back as another
     // path: the index is then written again, whole, in UTF-8.
     if (!files_.CanEncode(text, kind.codePage)) return RewriteIndex(kind);
-    files_.WriteText(kind.slot, text);
+    files_.WriteText(kind.slot.Number(), text);
   } catch (const NumberedError&) {
     // What a failed write left behind is replaced by the lines that are true.
     kind.lines.pop_back();
@@ -184,16 +178,14 @@ void InstallBackups::WriteIndexLine(Kind& kind, const IndexLine& line) {
 void InstallBackups::RewriteIndex(Kind& kind) {
   CloseIndex(kind);
   const std::wstring index = IndexPath(kind), fresh = Folder(kind) + L".ovindex";
+  std::vector<std::wstring> texts;
+  for (const IndexLine& line : kind.lines) texts.push_back(BackupIndexLineText(line));
   if (kind.codePage == kCpDefault) kind.codePage = files_.DefaultCodePage();
-  for (const IndexLine& line : kind.lines)
-    if (!files_.CanEncode(BackupIndexLineText(line), kind.codePage)) kind.codePage = kCpUtf8;
-  const int slot = files_.FreeFileSlot();
+  for (const std::wstring& text : texts)
+    if (!files_.CanEncode(text, kind.codePage)) kind.codePage = kCpUtf8;
   try {
-    files_.OpenForOutput(fresh, slot, kind.codePage, true);
-    for (const IndexLine& line : kind.lines) files_.WriteText(slot, BackupIndexLineText(line));
-    files_.CloseFile(slot);
+    WriteLinesFile(files_, fresh, texts, kind.codePage);
   } catch (const NumberedError&) {
-    files_.CloseFile(slot);
     files_.DeleteFileLong(fresh, true);
     throw;
   }
@@ -203,10 +195,7 @@ void InstallBackups::RewriteIndex(Kind& kind) {
   if (!replaced) throw NumberedError(kErrPathFileAccess, L"BackupFile function", L"The index " + index + L" could not be rewritten.");
 }
 
-void InstallBackups::CloseIndex(Kind& kind) {
-  if (kind.slot) files_.CloseFile(kind.slot);
-  kind.slot = 0;
-}
+void InstallBackups::CloseIndex(Kind& kind) { kind.slot.Close(); }
 
 void InstallBackups::CloseIndexes(bool phaseEndedNormally) {
   struct {
@@ -219,7 +208,7 @@ void InstallBackups::CloseIndexes(bool phaseEndedNormally) {
        L" - Make SystemFileBackups folder hidden"},
   };
   for (auto& k : kinds) {
-    if (k.kind.slot) Log(k.close);
+    if (k.kind.slot.Number()) Log(k.close);
     CloseIndex(k.kind);
     if (!phaseEndedNormally || k.kind.number == 0 || !files_.FileExists(IndexPath(k.kind))) continue;
     Log(k.readOnly);

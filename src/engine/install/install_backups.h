@@ -28,14 +28,15 @@
 #include "core/installer_state.h"
 #include "engine/backup_index.h"
 #include "engine/install/install_files.h"
+#include "services/services.h"
 #include "services/unicode_file.h"
 
 namespace tovak {
 
 class InstallBackups : public FileBackups {
  public:
-  // `log` takes one line of the installation log: the text after date and time.
-  InstallBackups(const InstallerState& state, UnicodeFile& files, std::function<void(const std::wstring&)> log);
+  // `log` is the installation log.
+  InstallBackups(const InstallerState& state, UnicodeFile& files, RunLog& log);
   ~InstallBackups() override;
   InstallBackups(const InstallBackups&) = delete;
   InstallBackups& operator=(const InstallBackups&) = delete;
@@ -79,7 +80,7 @@ class InstallBackups : public FileBackups {
     const wchar_t* folderName;  // "OverwriteFileBackups" or "SystemFileBackups"
     int number = 0;
     int count = 0;              // copies made and not restored in this run
-    int slot = 0;               // the open index, 0 when closed
+    SlotGuard slot;             // the open index; none when closed
     int codePage = kCpDefault;  // the index's encoding: the program's default, or UTF-8 for names it cannot hold
     std::vector<IndexLine> lines;
   };
@@ -101,13 +102,11 @@ class InstallBackups : public FileBackups {
   bool PutBack(const std::wstring& backup, const std::wstring& path);
   void ForgetLine(Kind& kind, const std::wstring& name);
   void RemoveRunFolder(Kind& kind, bool removeIndex);
-  void Log(const std::wstring& text) {
-    if (log_) log_(text);
-  }
+  void Log(const std::wstring& text) { log_.Line(text); }
 
   const InstallerState& state_;
   UnicodeFile& files_;
-  std::function<void(const std::wstring&)> log_;
+  RunLog& log_;
   Kind overwrite_{L"OverwriteFileBackups"};
   Kind system_{L"SystemFileBackups"};
 };

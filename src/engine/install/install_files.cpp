@@ -69,8 +69,8 @@ struct FilePhase::Item {
   }
 };
 
-FilePhase::FilePhase(InstallerState& state, FilePhaseMachine& machine)
-    : state_(state), machine_(machine), files_(machine.files) {}
+FilePhase::FilePhase(InstallerState& state, Services& services, SetupNotices& notices, FilePhaseParts& parts)
+    : state_(state), services_(services), notices_(notices), parts_(parts), files_(services.files) {}
 
 // ---- the phase ----
 
@@ -81,8 +81,8 @@ void FilePhase::InstallFiles() {
     if (ExistingFilesInProgramFolder()) return ReportFilesExist();
   }
   // A 64-bit install writes with the redirection off; it is on again when the phase ends.
-  phaseRedirectionOff_ = state_.INSTALLAS64BIT && machine_.os.Is64BitWindows();
-  if (phaseRedirectionOff_ && !machine_.redirection.Disable())
+  phaseRedirectionOff_ = state_.INSTALLAS64BIT && services_.os.Is64BitWindows();
+  if (phaseRedirectionOff_ && !services_.redirection.Disable())
     throw ItemError(kErrRedirection, L"64-bit redirection could not be disabled.");
   const std::size_t count = state_.InstallFileItems.size();
   const std::size_t step = count < kFilePhaseProgressPoints ? 1 : count / kFilePhaseProgressPoints;
@@ -106,18 +106,18 @@ void FilePhase::InstallFiles() {
     EndPhase();
   } catch (...) {
     // The rollback that follows reads what the indexes hold.
-    if (machine_.backups) machine_.backups->CloseIndexes(false);
-    if (phaseRedirectionOff_) machine_.redirection.Revert();
+    if (parts_.backups) parts_.backups->CloseIndexes(false);
+    if (phaseRedirectionOff_) services_.redirection.Revert();
     throw;
   }
-  if (phaseRedirectionOff_ && !machine_.redirection.Revert())
+  if (phaseRedirectionOff_ && !services_.redirection.Revert())
     throw ItemError(kErrRedirection, L"64-bit redirection could not be re-enabled.");
 }
 
 void FilePhase::Advance() {
   if (!state_.SHOWPROGRESSBAR || progressPoints_ >= kFilePhaseProgressPoints) return;
   ++progressPoints_;
-  if (machine_.advance) machine_.advance();
+  if (parts_.advance) parts_.advance();
 }
 
 // The points not given yet, the backup indexes closed (and, after a normal
@@ -125,7 +125,7 @@ void FilePhase::Advance() {
 // redirection as the phase found it.
 void FilePhase::EndPhase() {
   while (state_.SHOWPROGRESSBAR && progressPoints_ < kFilePhaseProgressPoints) Advance();
-  if (machine_.backups) machine_.backups->CloseIndexes(!result_.ChooseOtherFolder);
+  if (parts_.backups) parts_.backups->CloseIndexes(!result_.ChooseOtherFolder);
   RestoreRedirection(true);
   if (result_.ChooseOtherFolder) ReportFilesExist();
 }
@@ -135,7 +135,7 @@ void FilePhase::HandleItemError(const Item& item, const NumberedError& error, ui
   if (item.record.ErrorMode == 0) return;
   if (IsInUseError(systemError) && !item.currentTarget.empty()) {
     Log(item.register64 ? L" - Call InUseProcess (64-bit)" : L" - Call InUseProcess (32-bit)");
-    if (machine_.inUse) return ReplaceAtRestart(item);
+    if (parts_.inUse) return ReplaceAtRestart(item);
   }
   throw error;
 }
@@ -147,7 +147,7 @@ void FilePhase::ReplaceAtRestart(const Item& item) {
   const std::wstring& target = item.currentTarget;
   const bool component = IsComponentPath(target);
   const bool noRegistration = item.record.RegisterMode == 1;
-  machine_.inUse->InUseProcess(++inUseCount_, item.currentSource, target, component, item.register64,
+  parts_.inUse->InUseProcess(++inUseCount_, item.currentSource, target, component, item.register64,
                                noRegistration);
   result_.InstalledFileList.push_back(
       component ? target + Bitness(item.register64) + WishText(!noRegistration) : target);
@@ -189,7 +189,7 @@ void FilePhase::ReportFilesExist() {
   fatal.text = LanguageText(state_.Language, 36);
   fatal.shortText = kFilesExistReturnError;
   fatal.exitCode = exit_code::kFilesExist;
-  ReportFatal(state_, fatal, machine_.notices, files_, state_.TempFolder);
+  ReportFatal(state_, fatal, notices_, files_, state_.TempFolder);
 }
 
 
@@ -234,7 +234,7 @@ void FilePhase::RestoreRedirection(bool phaseEnd) {
   const std::wstring what = phaseEnd ? L" - Previously a system file turned " : L" - Previously a file turned ";
   Log(what + (turnOn ? L"off 64-bit filesystem redirection so it must be re-enabled"
                      : L"on 64-bit filesystem redirection so it must be turned back off"));
-  if (turnOn ? machine_.redirection.Revert() : machine_.redirection.Disable()) {
+  if (turnOn ? services_.redirection.Revert() : services_.redirection.Disable()) {
     if (!phaseEnd)
       Log(turnOn ? L" - 64-bit filesystem redirection turned back on successfully"
                  : L" - 64-bit filesystem redirection turned back off successfully");
@@ -310,10 +310,10 @@ void FilePhase::InstallFont(const std::wstring& target, bool wildcard) {
 }
 
 ComponentServices& FilePhase::Components() {
-  if (!machine_.components)
+  if (!parts_.components)
     throw ItemError(kErrOperation, L"Registering components, counting shared DLLs and installing fonts are not "
                                    L"available in this run.");
-  return *machine_.components;
+  return *parts_.components;
 }
 
 // ---- the uninstaller ----
@@ -469,7 +469,7 @@ void FilePhase::RestoreRegisteredOriginal(Item& item, const std::wstring& target
   files_.SetAttributes(target, 0);
   Log(L" - Delete the target file");
   files_.DeleteFileLong(target, true);
-  if (!machine_.backups->RestoreSystemFile(target, backup)) {
+  if (!parts_.backups->RestoreSystemFile(target, backup)) {
     Log(L" - The original file could not be restored; its backup stays at: " + backup);
     throw ItemError(kErrPathFileAccess, L"The original file " + target + L" could not be restored from " + backup);
   }
@@ -483,7 +483,7 @@ void FilePhase::RestoreRegisteredOriginal(Item& item, const std::wstring& target
                  : L" - Original file may be corrupt. Display message to user (if non-silent mode) and then continue "
                    L"installation");
   if (state_.uiMode == UiMode::Normal)
-    machine_.notices.ShowNotice(std::wstring(L"ERROR: A serious problem occurred!  The ") +
+    notices_.ShowNotice(std::wstring(L"ERROR: A serious problem occurred!  The ") +
                                 (systemFile ? L"SYSTEM file: " : L"file: ") + target +
                                 L" may be corrupted! Installation will now continue!");
 }
@@ -546,14 +546,14 @@ FilePhase::Replaced FilePhase::ReplaceWithBackup(Item& item, const std::wstring&
                                                  const std::wstring& copyLine) {
   const uint32_t original = files_.GetAttr(target);
   Log(L" - Original file attributes: " + std::to_wstring(original));
-  if (!machine_.backups)
+  if (!parts_.backups)
     throw ItemError(kErrOperation, L"No backup of " + target + L" can be made, so it is not replaced.");
   item.currentSource = source;
   item.currentTarget = target;
   std::wstring backup;
   try {
-    backup = systemBackup ? machine_.backups->BackupSystemFile(target, item.register64)
-                          : machine_.backups->BackupOverwrittenFile(target);
+    backup = systemBackup ? parts_.backups->BackupSystemFile(target, item.register64)
+                          : parts_.backups->BackupOverwrittenFile(target);
   } catch (const NumberedError&) {
     item.failureSystemError = files_.LastSystemError();
     throw;
@@ -614,11 +614,11 @@ void FilePhase::CopyChecked(Item& item, const std::wstring& source, const std::w
 // Resolves the system folder markers and switches the redirection for the
 // folder they name; false when the file has no place on this Windows.
 bool FilePhase::PrepareSystemTarget(Item& item) {
-  const bool windows64 = machine_.os.Is64BitWindows();
+  const bool windows64 = services_.os.Is64BitWindows();
   auto toggle = [&](bool turnOn) {
     const std::wstring state = turnOn ? L"on" : L"off";
     Log(L" - Turning " + state + L" 64-bit filesystem redirection");
-    if (!(turnOn ? machine_.redirection.Revert() : machine_.redirection.Disable())) {
+    if (!(turnOn ? services_.redirection.Revert() : services_.redirection.Disable())) {
       const std::wstring verb = turnOn ? L"enabled" : L"disabled";
       Log(L" - ERROR: 64-bit redirection could not be " + verb +
           L".  Install MUST be cancelled as the installation otherwise will not be correct!");
@@ -648,7 +648,7 @@ bool FilePhase::PrepareSystemTarget(Item& item) {
 // The path a system file physically has: a 32-bit process on 64-bit Windows
 // with the redirection on writes System32 into the 32-bit system folder.
 std::wstring FilePhase::PhysicalSystemPath(const std::wstring& path) {
-  if (!machine_.os.Is64BitWindows() || machine_.redirection.IsDisabled() || state_.SystemFolder32.empty() ||
+  if (!services_.os.Is64BitWindows() || services_.redirection.IsDisabled() || state_.SystemFolder32.empty() ||
       !IsInFolder(path, state_.SystemFolder))
     return path;
   return state_.SystemFolder32 + path.substr(state_.SystemFolder.size());
@@ -722,7 +722,7 @@ std::vector<std::wstring> FilePhase::WildcardFolders(const std::wstring& sourceF
   std::vector<std::wstring> folders = files_.ListB();
   files_.ClearListings();
   if (folders.size() > kFolderLimit) {
-    machine_.notices.ShowMessageBox(L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
+    notices_.ShowMessageBox(L"CRITICAL ERROR: More than 30,000 subfolders were found in " + sourceFolder +
                                         L". This is more than Tovak Setup can handle.",
                                     L"Error");
   }

@@ -24,8 +24,7 @@
 #include "engine/component_services.h"
 #include "engine/install/in_use_files.h"
 #include "engine/setup/setup_exit.h"
-#include "services/os_info_reboot.h"
-#include "services/unicode_file.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -43,16 +42,13 @@ class FileBackups {
   virtual void CloseIndexes(bool phaseEndedNormally) = 0;
 };
 
-struct FilePhaseMachine {
-  UnicodeFile& files;
-  OSInfoReboot& os;
-  Win64Redirection& redirection;
-  SetupNotices& notices;
-  std::function<void(const std::wstring&)> log;  // one line: the text that follows the date and time
-  FileBackups* backups = nullptr;                // none: no existing file is replaced
-  ComponentServices* components = nullptr;       // none: components and fonts that need them fail
-  std::function<void()> advance;                 // one step of the progress bar; may be empty
-  InUseFiles* inUse = nullptr;                    // none: a file in use is the item's error
+// The phase's own collaborators, beside the services; the caller keeps them
+// for the phase's life.
+struct FilePhaseParts {
+  FileBackups* backups = nullptr;           // none: no existing file is replaced
+  ComponentServices* components = nullptr;  // none: components and fonts that need them fail
+  std::function<void()> advance;            // one step of the progress bar; may be empty
+  InUseFiles* inUse = nullptr;              // none: a file in use is the item's error
 };
 
 // The progress bar gets this many steps from the phase.
@@ -84,7 +80,7 @@ extern const wchar_t kFilesExistReturnError[];
 
 class FilePhase {
  public:
-  FilePhase(InstallerState& state, FilePhaseMachine& machine);
+  FilePhase(InstallerState& state, Services& services, SetupNotices& notices, FilePhaseParts& parts);
 
   // The whole phase. Raises the NumberedError of an item that failed with
   // ErrorMode 1 or more; ChooseOtherFolder set (with ExitCode 35 and the
@@ -143,10 +139,12 @@ class FilePhase {
   std::vector<std::wstring> WildcardFolders(const std::wstring& sourceFolder, bool recursive);
   void ReplaceAtRestart(const Item& item);
   void HandleItemError(const Item& item, const NumberedError& error, uint32_t systemError);
-  void Log(const std::wstring& text) { if (machine_.log) machine_.log(text); }
+  void Log(const std::wstring& text) { services_.log.Line(text); }
 
   InstallerState& state_;
-  FilePhaseMachine& machine_;
+  Services& services_;
+  SetupNotices& notices_;
+  FilePhaseParts& parts_;
   UnicodeFile& files_;
   FilePhaseResult result_;
   int64_t moveThreshold_ = 0;

@@ -1,5 +1,7 @@
 #include "engine/install/install_log.h"
 
+#include <utility>
+
 #include "core/command_line.h"
 #include "core/paths.h"
 #include "core/text_case.h"
@@ -70,9 +72,9 @@ void InstallLog::CreateLog() {
 bool InstallLog::TryCreateAt(const std::wstring& folder, int codePage) {
   const std::wstring path = StripTrailingBackslash(folder) + L"\\" + LogFileName(state_);
   try {
-    int slot = files_.FreeFileSlot();
-    files_.OpenForOutput(path, slot, codePage, IsUnicodeCodePage(codePage));
-    slot_ = slot;
+    SlotGuard slot(files_);
+    files_.OpenForOutput(path, slot.Number(), codePage, IsUnicodeCodePage(codePage));
+    slot_ = std::move(slot);
   } catch (const NumberedError&) {
     return false;
   }
@@ -107,7 +109,7 @@ void InstallLog::WriteLogHeader(int mode) {
 LogHeaderFacts InstallLog::MeasureHeaderFacts() {
   platform::System& system = machine_.system;
   LogHeaderFacts facts;
-  facts.now = system.NowText();
+  facts.now = machine_.environment.NowText();
   facts.runtimeLibrary = RuntimeLibraryLine();
   facts.windows = os_.Version();
   facts.windowsName = os_.Name();
@@ -126,12 +128,12 @@ LogHeaderFacts InstallLog::MeasureHeaderFacts() {
     facts.totalSpeed = SpeedText(processors.Total());
   }
   // A diagnostic run has no chosen folder: the one the folder box would show.
-  DiskMeasure disk = MeasureDisk(files_, system,
+  DiskMeasure disk = MeasureDisk(files_, machine_.environment,
                                  state_.DiagMode ? state_.DefaultInstallFolder : LogInstallFolder(state_));
   facts.diskDrive = disk.drive;
   facts.diskTotal = disk.total;
   facts.diskFree = disk.free;
-  MemoryMeasure memory = MeasureMemory(system);
+  MemoryMeasure memory = MeasureMemory(system, machine_.environment);
   facts.memoryTotal = memory.total;
   facts.memoryFree = memory.free;
   if (state_.DiagMode) {
@@ -153,7 +155,7 @@ DllFact InstallLog::FileFact(const std::wstring& path) {
 void InstallLog::WriteLogLine(const std::wstring& text) {
   if (!IsOpen()) return;
   try {
-    files_.WriteText(slot_, text);
+    files_.WriteText(slot_.Number(), text);
   } catch (const NumberedError&) {
   }
 }
@@ -165,7 +167,7 @@ std::wstring InstallLog::WriteDiagnosticLog() {
   return state_.LogPath;
 }
 
-void InstallLog::Line(const std::wstring& text) { WriteLogLine(machine_.system.NowText() + text); }
+void InstallLog::Line(const std::wstring& text) { WriteLogLine(machine_.environment.NowText() + text); }
 
 void InstallLog::WriteBanner(const std::wstring& title) {
   for (const std::wstring& line : BannerLines(title)) WriteLogLine(line);
@@ -174,7 +176,7 @@ void InstallLog::WriteBanner(const std::wstring& title) {
 void InstallLog::WriteEvent(const std::wstring& text) { WriteLogLine(EventLine(text)); }
 
 void InstallLog::WriteTimedEvent(const std::wstring& text) {
-  WriteLogLine(TimedEventLine(machine_.system.NowText(), text));
+  WriteLogLine(TimedEventLine(machine_.environment.NowText(), text));
 }
 
 void InstallLog::WriteCriticalError(int32_t number, const std::wstring& description) {
@@ -183,14 +185,7 @@ void InstallLog::WriteCriticalError(int32_t number, const std::wstring& descript
 
 // ---- closing and the end ----
 
-void InstallLog::Close() {
-  if (!IsOpen()) return;
-  try {
-    files_.CloseFile(slot_);
-  } catch (const NumberedError&) {
-  }
-  slot_ = 0;
-}
+void InstallLog::Close() { slot_.Close(); }
 
 void InstallLog::CloseLog() {
   Close();

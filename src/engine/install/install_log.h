@@ -61,7 +61,7 @@ class InstallLog final : public RunLog {
   // A diagnostic run: the log with its header only, closed; its path.
   std::wstring WriteDiagnosticLog();
 
-  bool IsOpen() const { return slot_ != 0; }
+  bool IsOpen() const { return slot_.Number() != 0; }
 
  private:
   bool TryCreateAt(const std::wstring& folder, int codePage);
@@ -74,7 +74,7 @@ class InstallLog final : public RunLog {
   platform::Machine& machine_;
   UnicodeFile& files_;
   OSInfoReboot& os_;
-  int slot_ = 0;
+  SlotGuard slot_;  // the open log
 };
 
 }  // namespace tovak

@@ -34,8 +34,7 @@ class InstallProcessClosing {
         services_(services),
         notices_(notices),
         log_(log),
-        processMachine_{machine.processes, machine.system, [&notices] { notices.ProcessMessages(); }},
-        closing_(processMachine_) {}
+        closing_(machine, [&notices] { notices.ProcessMessages(); }) {}
 
   void Run();
 
@@ -57,7 +56,6 @@ class InstallProcessClosing {
   Services& services_;
   SetupNotices& notices_;
   InstallLog& log_;
-  ProcessClosingMachine processMachine_;
   ProcessClosing closing_;
   std::vector<std::wstring> registrations_;
 };
@@ -161,14 +159,14 @@ void InstallProcessClosing::Close(bool restartManagerFoundPrograms) {
   if (!closing_.Matched().empty() && !EndMatched()) return ReportNotEnded();
   if (closing_.Matched().empty() && !restartManagerClosed) return;
   // The programs' files are let go only once their processes are gone.
-  WaitHandlingMessages(processMachine_, restartManagerClosed ? kWaitAfterRestartManagerMs : kWaitAfterEndingMs);
+  closing_.WaitHandlingMessages(restartManagerClosed ? kWaitAfterRestartManagerMs : kWaitAfterEndingMs);
 }
 
 bool InstallProcessClosing::EndMatched() {
   bool ended = closing_.TerminateMatched();
   if (!ended) {
     Line(L" - One or more processes couldn't be stopped - trying again");
-    WaitHandlingMessages(processMachine_, kWaitBeforeRetryMs);
+    closing_.WaitHandlingMessages(kWaitBeforeRetryMs);
     Line(L" - Trying again.");
     ended = closing_.TerminateMatched();
   }

@@ -5,6 +5,7 @@
 #include "core/text_case.h"
 #include "engine/definition/folder_macros.h"
 #include "engine/install/refused_phases.h"
+#include "engine/install/registry_phase.h"
 #include "engine/install/install_process_closing.h"
 #include "engine/install/install_rollback.h"
 #include "engine/definition/macros.h"
@@ -75,14 +76,10 @@ bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == Pro
 bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
 
 void InstallSequence::RunInstall() {
-  auto log = [this](const std::wstring& text) { Line(text); };
-  backups_ = std::make_unique<InstallBackups>(state_, services_.files, log);
-  inUseMachine_.reset(new InUseMachine{machine_, services_.files, services_.os, services_.redirection, log,
-                                       [this](const std::wstring& folder) {
-                                         if (files_) files_->RecordCreatedFolder(folder);
-                                       },
-                                       nullptr});
-  inUse_ = std::make_unique<InUseFiles>(state_, *inUseMachine_);
+  backups_ = std::make_unique<InstallBackups>(state_, services_.files, log_);
+  inUse_ = std::make_unique<InUseFiles>(state_, machine_, services_, [this](const std::wstring& folder) {
+    if (files_) files_->RecordCreatedFolder(folder);
+  });
   BeginInstall();
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
   CloseRunningProcesses(state_, machine_, services_, notices_, log_);
@@ -92,7 +89,7 @@ void InstallSequence::RunInstall() {
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
   Advance();
   RunPreInstallPrerequisites(state_, machine_, services_);
-  if (!state_.ACCESSTL.empty()) PrepareAccessTrustedLocations(state_);
+  PrepareAccessTrustedLocations(state_, machine_, services_, nullptr);
   if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) TakePatchUninstallerName(state_);
   PrepareUninstaller();
   if (IsUpgradeInstall()) {
@@ -113,7 +110,6 @@ void InstallSequence::BeginInstall() {
   log_.CreateLog();
   log_.WriteLogHeader(0);
   PrepareFileTypeAssociations(state_);
-  if (!state_.ACCESSTL.empty()) DetectAccessVersions(state_);
   Line(DecideFileMoveMode(state_).logLine);
   InsertProgramPaths();
   if (IsUpgradeInstall()) {
@@ -168,7 +164,7 @@ void InstallSequence::CreateRestorePoint() {
   const std::wstring description = L"Installed " + state_.NAME + state_.VERSION;
   Line(L" - Create Restore Point: " + description);
   restorePointBegun_ = true;
-  if (machine_.system.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
+  if (machine_.shell.SetRestorePoint(kRestoreBegin, description, restoreSequence_)) {
     restorePointCreated_ = true;
     Line(L" - Restore Point created successfully");
     if (IsAtLeast(services_.os.Version(), 6, 2)) Line(kWindows8Note);
@@ -180,7 +176,7 @@ void InstallSequence::CreateRestorePoint() {
 void InstallSequence::FinalizeRestorePoint() {
   if (!restorePointBegun_) return;
   Line(L" - Finalize Restore Point: " + state_.NAME + state_.VERSION + L" Install");
-  if (machine_.system.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
+  if (machine_.shell.SetRestorePoint(kRestoreEnd, state_.NAME + state_.VERSION, restoreSequence_)) {
     Line(L" - Restore Point finalization succeeded");
     if (IsAtLeast(services_.os.Version(), 6, 2)) Line(kWindows8Note);
   } else {
@@ -256,10 +252,8 @@ void InstallSequence::CopyFiles() {
   Advance();
   Line(L" - BEGIN Copying Files");
   if (services_.redirection.IsDisabled()) services_.redirection.Revert();
-  FilePhaseMachine phaseMachine{services_.files, services_.os, services_.redirection,
-                                notices_, [this](const std::wstring& text) { Line(text); },
-                                backups_.get(), components_, [this] { Advance(); }, inUse_.get()};
-  files_ = std::make_unique<FilePhase>(state_, phaseMachine);
+  phaseParts_ = {backups_.get(), components_, [this] { Advance(); }, inUse_.get()};
+  files_ = std::make_unique<FilePhase>(state_, services_, notices_, phaseParts_);
   files_->InstallFiles();
   services_.files.ClearListings();
   if (ChooseOtherFolder()) {
@@ -285,8 +279,9 @@ void InstallSequence::EndInstall() {
   if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) AddPatchUninstallLink(state_);
   WriteIntermediary(state_);
   ProcessTaskItems(state_);
-  ProcessLinks(state_);
-  ProcessRegistry(state_);
+  ProcessLinks();
+  // Setup does not act for the desktop user yet: HKEY_CURRENT_USER is its own.
+  ProcessRegistry(state_, machine_, services_, nullptr);
   ProcessAclItems(state_);
   inUse_->ScheduleInUseCleanup();
   uninstallInfo.RegisterUninstallEntry();
@@ -300,8 +295,16 @@ void InstallSequence::EndInstall() {
   Line(L" - END Program Installation");
   log_.WriteLogLine(L"");
   log_.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
-  if (state_.FORCESHELLUPDATE) machine_.system.NotifyAssociationsChanged();
+  if (state_.FORCESHELLUPDATE || state_.ShellRefreshNeeded) machine_.shell.NotifyAssociationsChanged();
   Advance();
+}
+
+// The link folders are made the way the file phase makes its own, so that
+// the uninstaller removes them with the others.
+void InstallSequence::ProcessLinks() {
+  LinkPhaseParts parts;
+  parts.createFolder = [this](const std::wstring& folder) { files_->CreateTargetFolder(folder, 0, false); };
+  links_ = CreateLinks(state_, machine_, services_, notices_, parts);
 }
 
 InstallRecords InstallSequence::Records() const {
@@ -310,6 +313,7 @@ InstallRecords InstallSequence::Records() const {
     records.InstalledFileList = done->InstalledFileList;
     records.CreatedFolderList = done->CreatedFolderList;
   }
+  records.LinkFiles = links_.RecordedFiles;
   if (backups_) {
     records.OverwriteBackupNumber = backups_->OverwriteBackupsMade() ? backups_->OverwriteBackupNumber() : 0;
     records.SystemBackupNumber = backups_->SystemBackupsMade() ? backups_->SystemBackupNumber() : 0;
@@ -336,9 +340,12 @@ void InstallSequence::Rollback() {
   steps.components = components_;
   steps.undoInUseFiles = [this] { inUse_->RevertForRollback(); };
   // Only a restore point that was made has a sequence number to remove it by.
-  if (restorePointCreated_) steps.removeRestorePoint = [this] { machine_.system.RemoveRestorePoint(restoreSequence_); };
+  if (restorePointCreated_) steps.removeRestorePoint = [this] { machine_.shell.RemoveRestorePoint(restoreSequence_); };
   const FilePhaseResult* done = FileResult();
-  RollbackRecord record{done ? done->InstalledFileList : kNone, done ? done->CreatedFolderList : kNone, *backups_,
+  // The links this run wrote go with the files, before the folders that hold them.
+  std::vector<std::wstring> made = done ? done->InstalledFileList : kNone;
+  made.insert(made.end(), links_.CreatedFiles.begin(), links_.CreatedFiles.end());
+  RollbackRecord record{made, done ? done->CreatedFolderList : kNone, *backups_,
                         !state_.InstallFolderCreatedLevels.empty(), L""};
   RollbackInstall(state_, record, services_, notices_, steps);
   RemoveRunFolder();

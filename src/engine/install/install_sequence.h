@@ -17,6 +17,7 @@
 #include "engine/install/in_use_files.h"
 #include "engine/install/install_files.h"
 #include "engine/install/install_log.h"
+#include "engine/install/link_phase.h"
 #include "platform/machine.h"
 #include "services/services.h"
 #include "engine/install/uninstall_records.h"
@@ -69,6 +70,7 @@ class InstallSequence {
   void AddInternetUpdateModule();
   void CopyFiles();
   void EndInstall();
+  void ProcessLinks();
   InstallRecords Records() const;
   void Advance();
   bool Is64BitInstallOn64BitWindows() const;
@@ -83,9 +85,10 @@ class InstallSequence {
   ComponentServices* components_;
   std::function<void()> advance_;
   std::unique_ptr<InstallBackups> backups_;
-  std::unique_ptr<InUseMachine> inUseMachine_;
   std::unique_ptr<InUseFiles> inUse_;
+  FilePhaseParts phaseParts_;
   std::unique_ptr<FilePhase> files_;
+  LinkPhaseResult links_;
   bool restorePointBegun_ = false;
   bool restorePointCreated_ = false;
   int64_t restoreSequence_ = 0;

@@ -20,9 +20,7 @@ void RefuseWhen(bool asked, const std::wstring& what) {
 void PrepareFileTypeAssociations(InstallerState& s) {
   RefuseWhen(!s.FileAssociationItems.empty(), L"register file type associations");
 }
-void DetectAccessVersions(InstallerState& s) { RefuseWhen(!s.ACCESSTL.empty(), L"add Access trusted locations"); }
 void CompleteUpgradePaths(InstallerState& s) { RefuseWhen(IsUpgrade(s), L"upgrade an older version"); }
-void PrepareAccessTrustedLocations(InstallerState& s) { DetectAccessVersions(s); }
 void TakePatchUninstallerName(InstallerState& s) { RefuseWhen(IsPatch(s), L"install patches"); }
 void PreinstallUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }
 void PostcopyUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }
@@ -31,12 +29,6 @@ void ProcessModifyRights(InstallerState& s) { RefuseWhen(!s.ModifyRightsItems.em
 void AddPatchUninstallLink(InstallerState& s) { TakePatchUninstallerName(s); }
 void WriteIntermediary(InstallerState& s) { RefuseWhen(s.INSTALLINTERMEDIARY, L"install the elevation intermediary"); }
 void ProcessTaskItems(InstallerState& s) { RefuseWhen(!s.TaskItems.empty(), L"create scheduled tasks"); }
-void ProcessLinks(InstallerState& s) { RefuseWhen(!s.LinkItems.empty(), L"create shortcuts"); }
-void ProcessRegistry(InstallerState& s) {
-  RefuseWhen(!s.CreateKeyStatements.empty() || !s.DeleteKeyStatements.empty() || !s.DeleteValueStatements.empty() ||
-                 !s.SetValueStatements.empty(),
-             L"write registry statements");
-}
 void ProcessAclItems(InstallerState& s) { RefuseWhen(!s.AclItems.empty(), L"change security permissions"); }
 // The elevation level of OPENPROGRAM only matters when it is started, which
 // comes with the programs run after the install.

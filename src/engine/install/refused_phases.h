@@ -10,9 +10,7 @@
 namespace tovak {
 
 void PrepareFileTypeAssociations(InstallerState& state);
-void DetectAccessVersions(InstallerState& state);
 void CompleteUpgradePaths(InstallerState& state);
-void PrepareAccessTrustedLocations(InstallerState& state);
 void TakePatchUninstallerName(InstallerState& state);
 void PreinstallUpgrade(InstallerState& state);
 void PostcopyUpgrade(InstallerState& state);
@@ -21,8 +19,6 @@ void ProcessModifyRights(InstallerState& state);
 void AddPatchUninstallLink(InstallerState& state);
 void WriteIntermediary(InstallerState& state);
 void ProcessTaskItems(InstallerState& state);
-void ProcessLinks(InstallerState& state);
-void ProcessRegistry(InstallerState& state);
 void ProcessAclItems(InstallerState& state);
 void ExamineOpenProgramLevel(InstallerState& state);
 void RunTaskRunItems(InstallerState& state);

@@ -114,6 +114,7 @@ void FillFiles(const InstallerState& s, const InstallRecords& r, UninstallDefini
   if (!IsPatch(s) && s.UNINSTALLSUPPORT == 1) d.FileEntries.push_back(d.UninstallerFullPath);
   for (const std::wstring& line : s.UninstallFileLines)
     if (!TrimBlanks(line).empty()) AddFileEntry(s, TrimBlanks(line), d.FileEntries, log);
+  for (const std::wstring& link : r.LinkFiles) AddFileEntry(s, link, d.FileEntries, log);
   if (s.KEEPLOGFILE || HasSwitch(s.SwitchText, L"/SHOWLOG"))
     d.FileEntries.push_back(ProgramFolder(s) +
                             (IsPatch(s) ? L"\\TovakLastInstallLog-Patch.txt" : L"\\TovakLastInstallLog.txt"));
@@ -125,9 +126,10 @@ void FillFiles(const InstallerState& s, const InstallRecords& r, UninstallDefini
 
 }  // namespace
 
-std::wstring UninstallFilePath(const InstallerState& state) {
-  const std::wstring number = state.UninstallFileNumber ? std::to_wstring(state.UninstallFileNumber) : L"";
-  return ProgramFolder(state) + L"\\Tovakun" + number + L".dat";
+std::wstring UninstallFilePath(const InstallerState& state) { return UninstallFilePath(state, state.UninstallFileNumber); }
+
+std::wstring UninstallFilePath(const InstallerState& state, int number) {
+  return ProgramFolder(state) + L"\\Tovakun" + (number ? std::to_wstring(number) : L"") + L".dat";
 }
 
 UninstallDefinition BuildUninstallDefinition(const InstallerState& s, const InstallRecords& r, bool is64BitWindows,

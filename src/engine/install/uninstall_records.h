@@ -28,6 +28,7 @@ namespace tovak {
 struct InstallRecords {
   std::vector<std::wstring> InstalledFileList;  // in install order
   std::vector<std::wstring> CreatedFolderList;  // in creation order
+  std::vector<std::wstring> LinkFiles;          // the link files of the link phase, in its order
   int OverwriteBackupNumber = 0;                // 0: no overwrite backup made
   int SystemBackupNumber = 0;                   // 0: no system-file backup made
   std::vector<std::wstring> BackupIndexFiles;
@@ -36,8 +37,10 @@ struct InstallRecords {
 // The text of the notice when the file could not be written.
 extern const wchar_t kUninstallFileError[];
 
-// The program folder's uninstall definition file for UninstallFileNumber.
+// The program folder's uninstall definition file for UninstallFileNumber,
+// or for another number (0 "Tovakun.dat", n "Tovakun<n>.dat").
 std::wstring UninstallFilePath(const InstallerState& state);
+std::wstring UninstallFilePath(const InstallerState& state, int number);
 
 // The record the file carries for this install.
 UninstallDefinition BuildUninstallDefinition(const InstallerState& state, const InstallRecords& records,

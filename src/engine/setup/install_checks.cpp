@@ -77,7 +77,7 @@ void CheckDiskSpace(InstallerState& state, platform::Machine& machine, Services&
   Amount measured;
   if (services.files.DiskSpace(drive, total, free)) measured = AmountOf(free);
   if (AmountTest(measured, state.HD, AmountKind::DiskSpace) != 0) return;
-  const std::wstring freeText = AmountText(measured, machine.system.DecimalSeparator());
+  const std::wstring freeText = AmountText(measured, machine.environment.DecimalSeparator());
   const std::wstring text =
       state.Language == kLanguageEnglish || state.Language == 0
           ? L"Error: The drive you selected does not have enough disk space to install this program. This program "

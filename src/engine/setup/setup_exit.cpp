@@ -6,13 +6,9 @@ const wchar_t kReturnErrorFile[] = L"\\tovakreturnerror.dat";
 
 void WriteReturnError(UnicodeFile& files, const std::wstring& tempFolder, const std::wstring& text) {
   try {
-    int slot = files.FreeFileSlot();
-    try {
-      files.OpenForOutput(tempFolder + kReturnErrorFile, slot, kCpDefault, false);
-      files.WriteText(slot, text);
-    } catch (const NumberedError&) {
-    }
-    files.CloseFile(slot);
+    SlotGuard slot(files);
+    files.OpenForOutput(tempFolder + kReturnErrorFile, slot.Number(), kCpDefault, false);
+    files.WriteText(slot.Number(), text);
   } catch (const NumberedError&) {
   }
 }
@@ -28,13 +24,13 @@ FatalCondition FatalFromProblem(const DefinitionProblem& problem) {
 }
 
 void ReportFatal(InstallerState& state, const FatalCondition& fatal, SetupNotices& notices, UnicodeFile& files,
-                 const std::wstring& tempFolder, const std::function<void(const std::wstring&)>& logLine) {
+                 const std::wstring& tempFolder, RunLog* log) {
   bool silent = state.uiMode == UiMode::Silent;
   for (const auto& warning : fatal.warningsBefore) {
     if (!silent) {
       notices.ShowNotice(warning);
-    } else if (logLine) {
-      logLine(warning);
+    } else if (log) {
+      log->Line(warning);
     }
   }
   state.NoticeText = fatal.text;

@@ -9,6 +9,7 @@
 #include "core/definition_settings.h"
 #include "core/installer_state.h"
 #include "platform/system.h"
+#include "services/services.h"
 #include "services/unicode_file.h"
 
 namespace tovak {
@@ -72,10 +73,10 @@ FatalCondition UninstallerNotWritten();
 // The fatal-condition convention up to EndSetup: NoticeText and ExitCode set;
 // the window shown in Normal and Passive mode, the return-error file written in
 // Silent mode, where no window may block an unattended install. Warnings that
-// precede the condition are shown, or in Silent mode passed to `logLine`
+// precede the condition are shown, or in Silent mode written to `log`
 // (dropped when there is no log).
 void ReportFatal(InstallerState& state, const FatalCondition& fatal, SetupNotices& notices, UnicodeFile& files,
-                 const std::wstring& tempFolder, const std::function<void(const std::wstring&)>& logLine = nullptr);
+                 const std::wstring& tempFolder, RunLog* log = nullptr);
 
 // The temporary files of Setup, deleted by EndSetup whatever happened.
 std::vector<std::wstring> SetupTemporaryFiles(const std::wstring& tempFolder, const std::wstring& uninstallerName,

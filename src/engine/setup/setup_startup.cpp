@@ -54,6 +54,17 @@ std::wstring ApplicationTitle(const std::wstring& fileDescription) {
   return fileDescription.size() > 39 ? L"Setup" : fileDescription;
 }
 
+void StartInNormalWindow(ProgramLauncher& launcher, const std::wstring& program, const std::wstring& arguments,
+                         bool wait) {
+  LaunchRequest request;
+  request.program = L"\"" + program + L"\"";
+  request.arguments = arguments;
+  request.wait = wait;
+  request.show = kShowNormal;
+  request.method = LaunchMethod::ProcessStart;
+  launcher.Launch(request);
+}
+
 std::wstring SetupVersionText(const SetupIdentity& identity) {
   if (identity.major == 0) {
     for (const std::wstring* comments : {&identity.comments, &identity.comments2}) {
@@ -102,7 +113,7 @@ SplashPlan SetupStartup::Load() {
   using platform::RegistryKey, platform::RegistryRoot;
   state_.BuilderPresent = machine_.registry.OpenKey(RegistryKey{RegistryRoot::LocalMachine, kBuilderKey}) == 0;
   SetLastInstallLogPath(state_, machine_, services_.os, L"");
-  state_.Language = SelectLanguage(0, L"", machine_.system.SystemLanguageId(), 0);
+  state_.Language = SelectLanguage(0, L"", machine_.environment.SystemLanguageId(), 0);
   LoadDefinition();
   std::wstring temp = machine_.system.TempFolder();
   state_.RunningFromTemp = !state_.DefinitionPathGiven && !temp.empty() &&
@@ -161,7 +172,7 @@ void SetupStartup::LoadDefinition() {
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
-  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.system.SystemLanguageId(),
+  state_.Language = SelectLanguage(state_.USELANGUAGE, state_.DISABLELANGUAGE, machine_.environment.SystemLanguageId(),
                                    state_.Language);
   ResolveSystemFolders(state_, machine_, services_);
 }
@@ -233,12 +244,12 @@ void SetupStartup::PrepareAnimation() {
   bool trustBeside = !state_.DefinitionFromResource || state_.BuilderPresent;
   bool failed = false;
   if (trustBeside && files.FileExists(besideSetup)) {
-    machine_.system.StartProgram(besideSetup, L"", true);
+    StartInNormalWindow(services_.launcher, besideSetup, L"", true);
   } else {
     const std::wstring copy = temp + L"\\TovakAnimSupport.exe";
     files.DeleteFileLong(copy, true);
     failed = !WriteOwnResource(files, machine_.system, kAnimationHelperResourceId, copy);
-    if (!failed) machine_.system.StartProgram(copy, L"", true);
+    if (!failed) StartInNormalWindow(services_.launcher, copy, L"", true);
   }
   bool ready = files.FileExists(state_.SystemFolder + L"\\Gif89.dll") &&
                files.FileExists(temp + L"\\TOVAKTEMP.GIF");
@@ -449,21 +460,21 @@ std::wstring SetupStartup::PerUserBaseFolder() {
     return std::wstring();
   }
   if (!ItemsAllowPerUserInstall(state_, services_.files)) return std::wstring();
-  MoveShortcutsToCurrentUser(state_);
+  SwitchLinkScope(state_, machine_.system, LinkScopeDirection::ToCurrentUser);
   return base;
 }
 
 void SetupStartup::DecideShortcutScope() {
   bool perMachine = state_.installScope == InstallScope::PerMachine;
   if (adminForUser_ && state_.ADMINBYNONADMIN == 3) {
-    MoveShortcutsToAllUsers(state_);
+    SwitchLinkScope(state_, machine_.system, LinkScopeDirection::ToAllUsers);
     state_.SHOWLINKCHANGEOPTION = false;
   } else if (perMachine && Switch(L"/CURRENTUSER")) {
-    MoveShortcutsToCurrentUser(state_);
+    SwitchLinkScope(state_, machine_.system, LinkScopeDirection::ToCurrentUser);
   } else if (perMachine && Switch(L"/ALLUSERS")) {
-    MoveShortcutsToAllUsers(state_);
+    SwitchLinkScope(state_, machine_.system, LinkScopeDirection::ToAllUsers);
   }
-  if (perMachine && state_.SHOWLINKCHANGEOPTION) PrepareShortcutLocationChoice(state_);
+  if (perMachine && state_.SHOWLINKCHANGEOPTION) CheckLinkScope(state_);
 }
 
 void SetupStartup::DecideInstallFolder(const std::wstring& base) {
@@ -507,7 +518,7 @@ void SetupStartup::LaunchInstaller() {
     std::wstring log = log_.WriteDiagnosticLog();
     std::wstring notepad = state_.SystemFolder + L"\\notepad.exe";
     if (!log.empty() && services_.files.FileExists(notepad))
-      machine_.system.StartProgram(notepad, L"\"" + log + L"\"", false);
+      StartInNormalWindow(services_.launcher, notepad, L"\"" + log + L"\"", false);
     throw SetupEnded();
   }
   if (unattended) {

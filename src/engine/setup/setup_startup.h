@@ -38,6 +38,10 @@ struct SplashPlan {
 // The application's title from the version resource's description; empty
 // keeps the built-in title.
 std::wstring ApplicationTitle(const std::wstring& fileDescription);
+// Setup's own starts (the animation helper, Notepad with a log): `program`,
+// a full path, with `arguments` in a normal window from the program's folder.
+void StartInNormalWindow(ProgramLauncher& launcher, const std::wstring& program, const std::wstring& arguments,
+                         bool wait);
 // "major.minor", or the version written in the Comments strings when the
 // version resource gives major 0.
 std::wstring SetupVersionText(const SetupIdentity& identity);

@@ -80,9 +80,7 @@ void RunUnattended(InstallerState& state, platform::Machine& machine, Services& 
   CheckAlreadyInstalled(state, machine, services);
   CheckDisclaimerFile(state, services);
   PrepareInstallFolder(state, machine, services);
-  ComponentMachine componentMachine{services.files, machine.system, machine.registry, services.os,
-                                    [&services](const std::wstring& text) { services.log.Line(text); }};
-  ComponentRegistration components(state, componentMachine);
+  ComponentRegistration components(state, machine, services);
   InstallSequence sequence(state, machine, services, notices, log, &components,
                            [&notices] { notices.ProcessMessages(); });
   try {

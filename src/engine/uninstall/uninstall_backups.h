@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/component_services.h"
 #include "engine/uninstall/uninstall_run_state.h"
 
 namespace tovak {
@@ -35,8 +36,9 @@ enum class BackupTrust {
 
 // Copies every overwrite backup of the index back over its file. Returns the
 // backup folder when copies had to stay in it, else nothing.
-std::wstring RestoreOverwriteBackups(UninstallRunState& state, UninstallMachine& machine, int folderNumber,
-                                     BackupTrust trust);
+// Fonts put back are installed again through `components`.
+std::wstring RestoreOverwriteBackups(UninstallRunState& state, platform::Machine& machine, Services& services,
+                                     ComponentServices& components, int folderNumber, BackupTrust trust);
 
 // A system file put back at the next restart: it must be registered after it.
 struct RestartRegistration {
@@ -59,7 +61,7 @@ struct SystemBackupResult {
 
 // The system-file backups: restored one by one (unregistering the newer file,
 // registering the restored one) or, when not chosen, deleted.
-SystemBackupResult ProcessSystemFileBackups(UninstallRunState& state, UninstallMachine& machine,
-                                            const SystemBackupOptions& options);
+SystemBackupResult ProcessSystemFileBackups(UninstallRunState& state, platform::Machine& machine, Services& services,
+                                            ComponentServices& components, const SystemBackupOptions& options);
 
 }  // namespace tovak

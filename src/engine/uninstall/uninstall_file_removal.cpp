@@ -49,26 +49,28 @@ EntryKind KindOf(const UninstallRunState& state, const UninstallFileEntry& entry
 
 // The path under which a shared file's users are counted: in the system
 // folder of its own width on 64-bit Windows.
-std::wstring SharedCountPath(const UninstallRunState& state, UninstallMachine& machine,
-                             const UninstallFileEntry& entry, bool is64Bit) {
+std::wstring SharedCountPath(const UninstallRunState& state, Services& services, const UninstallFileEntry& entry,
+                             bool is64Bit) {
   const std::wstring systemFolder = SystemFolderOf(state, entry.path);
   const std::wstring& countFolder = is64Bit ? state.SystemFolder : state.SystemFolder32;
-  if (systemFolder.empty() || !machine.os.Is64BitWindows() || countFolder.empty()) return entry.path;
+  if (systemFolder.empty() || !services.os.Is64BitWindows() || countFolder.empty()) return entry.path;
   return countFolder + entry.path.substr(systemFolder.size());
 }
 
 // File-system redirection as one entry needs it: on for a 32-bit file of a
 // 64-bit install, off for a 64-bit file of a 32-bit install (in a 32-bit
 // process on 64-bit Windows); otherwise as it is. Put back afterwards.
-bool RedirectionOffFor(UninstallRunState& state, UninstallMachine& machine, bool is64BitFile) {
+bool RedirectionOffFor(UninstallRunState& state, Services& services, bool is64BitFile) {
   if (Is64BitInstall(state) && !is64BitFile) return false;
-  if (!Is64BitInstall(state) && is64BitFile && machine.os.IsWow64()) return true;
-  return machine.redirection.IsDisabled();
+  if (!Is64BitInstall(state) && is64BitFile && services.os.IsWow64()) return true;
+  return services.redirection.IsDisabled();
 }
 
 class FileEntryRemoval {
  public:
-  FileEntryRemoval(UninstallRunState& state, UninstallMachine& machine) : state_(state), machine_(machine) {}
+  FileEntryRemoval(UninstallRunState& state, platform::Machine& machine, Services& services,
+                   ComponentServices& components)
+      : state_(state), machine_(machine), services_(services), components_(components) {}
 
   // One entry; true when it is done, false when it waits for the folder list.
   bool Remove(const UninstallFileEntry& entry, bool afterFlag);
@@ -81,29 +83,32 @@ class FileEntryRemoval {
   bool InsideMirror(const std::wstring& path) const;
 
   UninstallRunState& state_;
-  UninstallMachine& machine_;
+  platform::Machine& machine_;
+  Services& services_;
+  ComponentServices& components_;
 };
 
 void FileEntryRemoval::Delete(const std::wstring& path) {
-  for (const std::wstring& inUse : DeletePath(state_, machine_, path).inUse) DeferInUsePath(state_, machine_, inUse);
+  for (const std::wstring& inUse : DeletePath(state_, machine_, services_, path).inUse)
+    DeferInUsePath(state_, machine_, services_, inUse);
 }
 
 // Cleared, unregistered (unless "<NOREG>") and deleted; nothing when the path may not go.
 void FileEntryRemoval::RemoveComponent(const std::wstring& path, const UninstallFileEntry& entry, bool is64Bit) {
   if (!MayRemovePath(state_, machine_, path) || IsKept(state_.KeepList, path)) return;
-  machine_.files.SetAttributes(path, 0);
-  if (!entry.noRegister && machine_.files.FileExists(path)) machine_.components.Unregister(path, is64Bit);
+  services_.files.SetAttributes(path, 0);
+  if (!entry.noRegister && services_.files.FileExists(path)) components_.Unregister(path, is64Bit);
   Delete(path);
 }
 
 // A shared file goes only with its last counted user; one without a counter
 // may serve programs that never counted, and stays.
 void FileEntryRemoval::RemoveShared(const UninstallFileEntry& entry, bool is64Bit) {
-  const std::wstring countPath = SharedCountPath(state_, machine_, entry, is64Bit);
-  const int result = machine_.components.UpdateSharedDllCount(countPath, is64Bit, -1, false);
+  const std::wstring countPath = SharedCountPath(state_, services_, entry, is64Bit);
+  const int result = components_.UpdateSharedDllCount(countPath, is64Bit, -1, false);
   if (result == kSharedCountNoUser) return RemoveComponent(entry.path, entry, is64Bit);
-  if (result == kSharedCountMissing && machine_.log)
-    machine_.log(L" - The shared file " + entry.path + L" has no shared DLL count; it stays in place");
+  if (result == kSharedCountMissing)
+    services_.log.Line(L" - The shared file " + entry.path + L" has no shared DLL count; it stays in place");
 }
 
 bool FileEntryRemoval::InsideMirror(const std::wstring& path) const {
@@ -113,24 +118,24 @@ bool FileEntryRemoval::InsideMirror(const std::wstring& path) const {
 // Fonts are unloaded first; the program folder's VirtualStore mirror loses the same entry.
 void FileEntryRemoval::RemoveOther(const UninstallFileEntry& entry) {
   std::wstring description;
-  if (IsFontFile(state_, entry.path) && machine_.machine.system.FontResourceDescription(entry.path, description))
-    machine_.machine.system.RemoveFontFile(entry.path);
+  if (IsFontFile(state_, entry.path) && machine_.shell.FontResourceDescription(entry.path, description))
+    machine_.shell.RemoveFontFile(entry.path);
   Delete(entry.path);
   const bool programFolderInProgramFiles = IsInside(state_.ProgramFolder, state_.ProgramFilesFolder) ||
                                            IsInside(state_.ProgramFolder, state_.ProgramFilesFolder64);
   if (state_.VirtualStoreFolder.empty() || !programFolderInProgramFiles || !IsInside(entry.path, state_.ProgramFolder))
     return;
   const std::wstring mirrored = state_.VirtualStoreFolder + entry.path.substr(state_.ProgramFolder.size());
-  if (machine_.files.PathKind(mirrored) == 0) return;
-  const DeleteOutcome outcome = DeletePath(state_, machine_, mirrored);
+  if (services_.files.PathKind(mirrored) == 0) return;
+  const DeleteOutcome outcome = DeletePath(state_, machine_, services_, mirrored);
   if (outcome.result == DeleteResult::Deleted) state_.MirrorEntryDeleted = true;
-  for (const std::wstring& inUse : outcome.inUse) DeferInUsePath(state_, machine_, inUse);
+  for (const std::wstring& inUse : outcome.inUse) DeferInUsePath(state_, machine_, services_, inUse);
 }
 
 bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
   const bool is64Bit = Is64BitFile(state_, entry);
   {
-    RedirectionScope redirection(machine_.redirection, RedirectionOffFor(state_, machine_, is64Bit));
+    RedirectionScope redirection(services_.redirection, RedirectionOffFor(state_, services_, is64Bit));
     switch (KindOf(state_, entry)) {
       case EntryKind::Wildcard: Delete(entry.path); break;
       case EntryKind::Component: RemoveComponent(entry.path, entry, is64Bit); break;
@@ -143,20 +148,22 @@ bool FileEntryRemoval::Remove(const UninstallFileEntry& entry, bool afterFlag) {
 
 }  // namespace
 
-bool WillRemoveFileEntry(const UninstallRunState& state, UninstallMachine& machine, const UninstallFileEntry& entry) {
+bool WillRemoveFileEntry(const UninstallRunState& state, platform::Machine& machine, Services& services,
+                         ComponentServices& components, const UninstallFileEntry& entry) {
   const EntryKind kind = KindOf(state, entry);
   if (kind == EntryKind::Wildcard || !MayRemovePath(state, machine, entry.path) || IsKept(state.KeepList, entry.path))
     return false;
   if (kind != EntryKind::Shared) return true;
   const bool is64Bit = Is64BitFile(state, entry);
   const std::optional<uint32_t> count =
-      machine.components.SharedDllCount(SharedCountPath(state, machine, entry, is64Bit), is64Bit);
+      components.SharedDllCount(SharedCountPath(state, services, entry, is64Bit), is64Bit);
   return count && *count <= 1;
 }
 
-void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
-                          const std::vector<UninstallFileEntry>& entries, const std::wstring& definitionFile) {
-  FileEntryRemoval removal(state, machine);
+void RemoveUninstallFiles(UninstallRunState& state, platform::Machine& machine, Services& services,
+                          ComponentServices& components, const std::vector<UninstallFileEntry>& entries,
+                          const std::wstring& definitionFile) {
+  FileEntryRemoval removal(state, machine, services, components);
   bool afterFlag = false;
   std::vector<std::wstring> createdFolders;
   for (const UninstallFileEntry& entry : entries) {
@@ -173,7 +180,7 @@ void RemoveUninstallFiles(UninstallRunState& state, UninstallMachine& machine,
       leftovers.push_back(state.ProgramFolder + L"\\" + name);
   }
   for (const std::wstring& path : leftovers)
-    if (!path.empty()) DeletePath(state, machine, path);
+    if (!path.empty()) DeletePath(state, machine, services, path);
   for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder) {
     if (!MayRemovePath(state, machine, *folder)) continue;
     bool covered = false;

@@ -59,16 +59,18 @@ class ClosingMark {
 
 class UninstallProcessClosing {
  public:
-  UninstallProcessClosing(UninstallerState& state, UninstallRunState& run, UninstallProcessClosingMachine& machine,
+  UninstallProcessClosing(UninstallerState& state, UninstallRunState& run, platform::Machine& machine,
+                          Services& services, UninstallerWindows& windows, ComponentServices& components,
                           long long mode)
       : state_(state),
         run_(run),
-        m_(machine),
+        machine_(machine),
+        services_(services),
+        windows_(windows),
+        components_(components),
         mode_(mode),
-        processMachine_{machine.uninstaller.machine.processes, machine.uninstaller.machine.system,
-                        [&machine] { machine.uninstaller.windows.ProcessMessages(); }},
-        closing_(processMachine_),
-        log_(machine.uninstaller.files,
+        closing_(machine, [&windows] { windows.ProcessMessages(); }),
+        log_(services.files,
              WantsProcessLog(state) ? state.folders.Temp + L"\\" + kProcessLogName : std::wstring()) {}
 
   void Run(const std::vector<UninstallFileEntry>& entries, const std::wstring& installedUninstaller);
@@ -84,9 +86,11 @@ class UninstallProcessClosing {
 
   UninstallerState& state_;
   UninstallRunState& run_;
-  UninstallProcessClosingMachine& m_;
+  platform::Machine& machine_;
+  Services& services_;
+  UninstallerWindows& windows_;
+  ComponentServices& components_;
   long long mode_;
-  ProcessClosingMachine processMachine_;
   ProcessClosing closing_;
   ProcessLogFile log_;
   bool graceGiven_ = false;
@@ -97,7 +101,7 @@ void UninstallProcessClosing::Run(const std::vector<UninstallFileEntry>& entries
   if (!closing_.TakeSnapshot() || mode_ == 0) return;
   for (const platform::ProcessEntry& entry : closing_.Snapshot())
     log_.Write(entry.image + L"    ProcID:" + std::to_wstring(entry.id));
-  if (m_.uninstaller.os.Version().major >= 6 && (mode_ == 1 || mode_ == 2)) closing_.StartSession();
+  if (services_.os.Version().major >= 6 && (mode_ == 1 || mode_ == 2)) closing_.StartSession();
   closing_.RegisterFiles(CheckEntries(entries, installedUninstaller));
   const bool restartManagerClosed = closing_.HasSession() && CloseThroughRestartManager();
   closing_.EndSession();
@@ -109,7 +113,7 @@ void UninstallProcessClosing::Run(const std::vector<UninstallFileEntry>& entries
 // 64-bit Windows.
 std::wstring UninstallProcessClosing::ProcessPathOf(const UninstallFileEntry& entry) const {
   const bool install32 = run_.Bits64Mode == 0;
-  const bool moved = (entry.bits == 32 || (entry.bits == 0 && install32)) && m_.uninstaller.os.Is64BitWindows() &&
+  const bool moved = (entry.bits == 32 || (entry.bits == 0 && install32)) && services_.os.Is64BitWindows() &&
                      !run_.SystemFolder32.empty() && IsInside(entry.path, run_.SystemFolder);
   return moved ? run_.SystemFolder32 + entry.path.substr(run_.SystemFolder.size()) : entry.path;
 }
@@ -128,7 +132,8 @@ std::vector<std::wstring> UninstallProcessClosing::CheckEntries(const std::vecto
       log_.Write(L"CONFLICTING PROCESS:" + process.image);
     }
     const bool executable = EndsWithNoCase(path, L".EXE");
-    if (closing_.HasSession() && (mode_ == 1 || !executable) && WillRemoveFileEntry(run_, m_.removal, entry))
+    if (closing_.HasSession() && (mode_ == 1 || !executable) &&
+        WillRemoveFileEntry(run_, machine_, services_, components_, entry))
       registrations.push_back(path);
   }
   return registrations;
@@ -154,30 +159,31 @@ bool UninstallProcessClosing::MayCloseOtherPrograms() {
   std::vector<std::wstring> others;
   for (const platform::AffectedApplication& app : closing_.Affected().applications)
     if (!closing_.IsMatched(app.processId)) others.push_back(app.appName);
-  return others.empty() || m_.uninstaller.windows.AskCloseApplications(state_.LanguageBase, others);
+  return others.empty() || windows_.AskCloseApplications(state_.LanguageBase, others);
 }
 
 void UninstallProcessClosing::EndMatched(bool restartManagerClosed) {
   ClosingMark mark(state_);
   GiveGrace();
   if (!closing_.TerminateMatched()) return;
-  WaitHandlingMessages(processMachine_,
-                       restartManagerClosed && mode_ == 1 ? kWaitAfterRestartManagerMs : kWaitAfterEndingMs);
+  closing_.WaitHandlingMessages(restartManagerClosed && mode_ == 1 ? kWaitAfterRestartManagerMs : kWaitAfterEndingMs);
 }
 
 // A program the uninstall started without waiting gets time to finish first.
 void UninstallProcessClosing::GiveGrace() {
   if (!run_.ProcessClosingGrace || graceGiven_) return;
   graceGiven_ = true;
-  WaitHandlingMessages(processMachine_, kGraceMs);
+  closing_.WaitHandlingMessages(kGraceMs);
 }
 
 }  // namespace
 
-void CloseProcessesForUninstall(UninstallerState& state, UninstallRunState& run,
-                                UninstallProcessClosingMachine& machine, const std::vector<UninstallFileEntry>& entries,
-                                long long processCloseMode, const std::wstring& installedUninstaller) {
-  UninstallProcessClosing(state, run, machine, processCloseMode).Run(entries, installedUninstaller);
+void CloseProcessesForUninstall(UninstallerState& state, UninstallRunState& run, platform::Machine& machine,
+                                Services& services, UninstallerWindows& windows, ComponentServices& components,
+                                const std::vector<UninstallFileEntry>& entries, long long processCloseMode,
+                                const std::wstring& installedUninstaller) {
+  UninstallProcessClosing(state, run, machine, services, windows, components, processCloseMode)
+      .Run(entries, installedUninstaller);
 }
 
 }  // namespace tovak

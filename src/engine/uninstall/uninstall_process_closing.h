@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/uninstall_items.h"
+#include "engine/component_services.h"
 #include "engine/uninstall/uninstall_run_state.h"
 #include "engine/uninstall/uninstaller_state.h"
 
@@ -22,15 +23,13 @@ namespace tovak {
 
 extern const wchar_t kProcessLogName[];  // "tovakuninproclog.dat"
 
-struct UninstallProcessClosingMachine {
-  UninstallerMachine& uninstaller;
-  UninstallMachine& removal;  // decides which files the uninstall removes
-};
-
 // The installed uninstaller (`installedUninstaller`) is never closed: in auto
 // mode it waits for this run to end, and the run sets it aside itself.
-void CloseProcessesForUninstall(UninstallerState& state, UninstallRunState& run,
-                                UninstallProcessClosingMachine& machine, const std::vector<UninstallFileEntry>& entries,
-                                long long processCloseMode, const std::wstring& installedUninstaller);
+// `components` answer which shared files the uninstall removes; `windows` ask
+// the user and stay responsive while programs close.
+void CloseProcessesForUninstall(UninstallerState& state, UninstallRunState& run, platform::Machine& machine,
+                                Services& services, UninstallerWindows& windows, ComponentServices& components,
+                                const std::vector<UninstallFileEntry>& entries, long long processCloseMode,
+                                const std::wstring& installedUninstaller);
 
 }  // namespace tovak

@@ -33,12 +33,12 @@ bool Listed(const std::vector<std::wstring>& list, const std::wstring& path) {
   return std::any_of(list.begin(), list.end(), [&](const std::wstring& p) { return EqualsNoCase(p, path); });
 }
 
-void AppendTree(UninstallMachine& machine, const std::wstring& folder, std::vector<std::wstring>& entries) {
-  if (folder.empty() || !machine.files.FolderExists(folder)) return;
-  machine.files.ListFiles(folder, L"*.*", kListFilesAndFolders, true, false, false, false, INT_MAX, INT_MAX);
-  const std::vector<std::wstring>& found = machine.files.ListA();
+void AppendTree(Services& services, const std::wstring& folder, std::vector<std::wstring>& entries) {
+  if (folder.empty() || !services.files.FolderExists(folder)) return;
+  services.files.ListFiles(folder, L"*.*", kListFilesAndFolders, true, false, false, false, INT_MAX, INT_MAX);
+  const std::vector<std::wstring>& found = services.files.ListA();
   entries.insert(entries.end(), found.begin(), found.end());
-  machine.files.ClearListings();
+  services.files.ClearListings();
 }
 
 bool InsideAny(const std::wstring& path, const std::vector<std::wstring>& folders) {
@@ -59,7 +59,8 @@ bool InProgramFolderOrMirror(const UninstallRunState& state, const std::wstring&
 
 // The leftovers go without asking; each one's folder is then emptied of the
 // folders the removal left empty.
-void RemoveLeftovers(UninstallRunState& state, UninstallMachine& machine, const RemainingFilesOptions& options,
+void RemoveLeftovers(UninstallRunState& state, platform::Machine& machine, Services& services,
+                     const RemainingFilesOptions& options,
                      std::vector<std::wstring>& entries) {
   std::vector<std::wstring> parents;
   for (std::size_t i = entries.size(); i-- > 0;) {
@@ -67,7 +68,7 @@ void RemoveLeftovers(UninstallRunState& state, UninstallMachine& machine, const 
     if (!IsLeftover(path)) continue;
     const bool own = InProgramFolderOrMirror(state, path);
     if (own ? !options.removeProgramFolder : !InsideAny(path, state.FolderList)) continue;
-    const DeleteOutcome outcome = DeletePath(state, machine, path);
+    const DeleteOutcome outcome = DeletePath(state, machine, services, path);
     if (outcome.result != DeleteResult::Deleted && outcome.result != DeleteResult::Missing) continue;
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
     const std::wstring parent = SplitFolderAndName(path).folder;
@@ -78,8 +79,8 @@ void RemoveLeftovers(UninstallRunState& state, UninstallMachine& machine, const 
   for (const std::wstring& parent : parents) {
     for (std::size_t i = entries.size(); i-- > 0;) {
       if (!IsInsideOrEqual(entries[i], parent)) continue;
-      if (machine.files.FolderExists(entries[i])) DeletePath(state, machine, entries[i]);
-      if (machine.files.PathKind(entries[i]) == 0) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      if (services.files.FolderExists(entries[i])) DeletePath(state, machine, services, entries[i]);
+      if (services.files.PathKind(entries[i]) == 0) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 }
@@ -91,9 +92,9 @@ bool DecideRemoveFiles(const RemainingFilesOptions& options, const std::vector<s
 
 // Whether all that is left below `folder` waits for the restart, so that the
 // folder can go after it.
-bool OnlyWaitingInside(UninstallRunState& state, UninstallMachine& machine, const std::wstring& folder) {
+bool OnlyWaitingInside(UninstallRunState& state, Services& services, const std::wstring& folder) {
   std::vector<std::wstring> inside;
-  AppendTree(machine, folder, inside);
+  AppendTree(services, folder, inside);
   return !inside.empty() && std::all_of(inside.begin(), inside.end(), [&](const std::wstring& path) {
     return Listed(state.RestartList, path);
   });
@@ -102,54 +103,57 @@ bool OnlyWaitingInside(UninstallRunState& state, UninstallMachine& machine, cons
 // Removes `path`; only what is in use, or a folder that holds nothing but what
 // waits for the restart, is scheduled. A folder that still holds what the user
 // kept, or another program's files, simply stays: no restart for it.
-void RemoveOrWait(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
-  const DeleteResult result = DeletePath(state, machine, path).result;
+void RemoveOrWait(UninstallRunState& state, platform::Machine& machine, Services& services,
+                  const std::wstring& path) {
+  const DeleteResult result = DeletePath(state, machine, services, path).result;
   const bool waits = result == DeleteResult::InUse ||
-                     (result == DeleteResult::NotEmpty && OnlyWaitingInside(state, machine, path));
-  if (!waits || (machine.files.FolderExists(path) && Listed(state.LockedFolders, path))) return;
-  ScheduleAtRestart(state, machine, path);
+                     (result == DeleteResult::NotEmpty && OnlyWaitingInside(state, services, path));
+  if (!waits || (services.files.FolderExists(path) && Listed(state.LockedFolders, path))) return;
+  ScheduleAtRestart(state, machine, services, path);
 }
 
-void RemoveEntries(UninstallRunState& state, UninstallMachine& machine, const std::vector<std::wstring>& entries) {
+void RemoveEntries(UninstallRunState& state, platform::Machine& machine, Services& services,
+                   const std::vector<std::wstring>& entries) {
   for (std::size_t i = entries.size(); i-- > 0;)
-    if (!entries[i].empty()) RemoveOrWait(state, machine, entries[i]);
+    if (!entries[i].empty()) RemoveOrWait(state, machine, services, entries[i]);
 }
 
-void RemoveProgramFolderParents(UninstallRunState& state, UninstallMachine& machine,
+void RemoveProgramFolderParents(UninstallRunState& state, platform::Machine& machine, Services& services,
                                 const RemainingFilesOptions& options) {
   if (options.removeProgramFolders.empty()) return;
   if (options.processMessages) options.processMessages();
-  machine.machine.system.Sleep(500);
-  for (const std::wstring& folder : options.removeProgramFolders) machine.files.SetAttributes(folder, 0);
-  for (const std::wstring& folder : options.removeProgramFolders) RemoveOrWait(state, machine, folder);
+  machine.system.Sleep(500);
+  for (const std::wstring& folder : options.removeProgramFolders) services.files.SetAttributes(folder, 0);
+  for (const std::wstring& folder : options.removeProgramFolders) RemoveOrWait(state, machine, services, folder);
 }
 
 // With nothing left (or all of it removed): the folders Setup created, the
 // locked ones at the restart, the program folder, and its created parents.
-void RemoveFolders(UninstallRunState& state, UninstallMachine& machine, const RemainingFilesOptions& options) {
-  for (const std::wstring& folder : state.FolderList) DeletePath(state, machine, folder);
-  for (const std::wstring& folder : state.LockedFolders) ScheduleAtRestart(state, machine, folder);
+void RemoveFolders(UninstallRunState& state, platform::Machine& machine, Services& services,
+                   const RemainingFilesOptions& options) {
+  for (const std::wstring& folder : state.FolderList) DeletePath(state, machine, services, folder);
+  for (const std::wstring& folder : state.LockedFolders) ScheduleAtRestart(state, machine, services, folder);
   if (options.removeProgramFolder) {
-    DeletePath(state, machine, state.ProgramFolder + L"\\*.*");
-    RemoveOrWait(state, machine, state.ProgramFolder);
+    DeletePath(state, machine, services, state.ProgramFolder + L"\\*.*");
+    RemoveOrWait(state, machine, services, state.ProgramFolder);
   }
-  RemoveProgramFolderParents(state, machine, options);
+  RemoveProgramFolderParents(state, machine, services, options);
 }
 
 }  // namespace
 
-std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, UninstallMachine& machine,
-                                               const RemainingFilesOptions& options) {
+std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, platform::Machine& machine,
+                                               Services& services, const RemainingFilesOptions& options) {
   std::vector<std::wstring> entries;
   // Only what the install may have put there: never the files of a folder that
   // was there before it, nor of a folder no uninstall may clear.
   if (options.removeProgramFolder && MayRemovePath(state, machine, state.ProgramFolder)) {
-    AppendTree(machine, state.ProgramFolder, entries);
-    AppendTree(machine, state.VirtualStoreFolder, entries);
+    AppendTree(services, state.ProgramFolder, entries);
+    AppendTree(services, state.VirtualStoreFolder, entries);
   }
   for (const std::wstring& folder : state.FolderList)
     if (!EqualsNoCase(folder, options.inUseProcessingFolder) && MayRemovePath(state, machine, folder))
-      AppendTree(machine, folder, entries);
+      AppendTree(services, folder, entries);
   entries.erase(std::remove_if(entries.begin(), entries.end(),
                                [&](const std::wstring& path) {
                                  return Listed(state.RestartList, path) ||
@@ -158,20 +162,21 @@ std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, Uninsta
                                         NearKeptPath(path, options.keptPaths);
                                }),
                 entries.end());
-  RemoveLeftovers(state, machine, options, entries);
+  RemoveLeftovers(state, machine, services, options, entries);
   return entries;
 }
 
-void RemoveRemainingFiles(UninstallRunState& state, UninstallMachine& machine, const RemainingFilesOptions& options) {
-  const std::vector<std::wstring> entries = ListRemainingEntries(state, machine, options);
-  if (entries.empty() && !options.countAsOneEntry) return RemoveFolders(state, machine, options);
+void RemoveRemainingFiles(UninstallRunState& state, platform::Machine& machine, Services& services,
+                          const RemainingFilesOptions& options) {
+  const std::vector<std::wstring> entries = ListRemainingEntries(state, machine, services, options);
+  if (entries.empty() && !options.countAsOneEntry) return RemoveFolders(state, machine, services, options);
   if (DecideRemoveFiles(options, entries)) {
-    RemoveEntries(state, machine, entries);
-    return RemoveFolders(state, machine, options);
+    RemoveEntries(state, machine, services, entries);
+    return RemoveFolders(state, machine, services, options);
   }
   if (!options.removeProgramFolder) return;
-  machine.files.SetAttributes(state.ProgramFolder, 0);
-  DeletePath(state, machine, state.ProgramFolder);
+  services.files.SetAttributes(state.ProgramFolder, 0);
+  DeletePath(state, machine, services, state.ProgramFolder);
 }
 
 }  // namespace tovak

@@ -36,9 +36,10 @@ struct RemainingFilesOptions {
 
 // The entries left, as the remaining-files window would list them, after the
 // automatic removal; exposed for the window's tests.
-std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, UninstallMachine& machine,
-                                               const RemainingFilesOptions& options);
+std::vector<std::wstring> ListRemainingEntries(UninstallRunState& state, platform::Machine& machine,
+                                               Services& services, const RemainingFilesOptions& options);
 
-void RemoveRemainingFiles(UninstallRunState& state, UninstallMachine& machine, const RemainingFilesOptions& options);
+void RemoveRemainingFiles(UninstallRunState& state, platform::Machine& machine, Services& services,
+                          const RemainingFilesOptions& options);
 
 }  // namespace tovak

@@ -8,6 +8,7 @@
 #include "core/text_helpers.h"
 #include "core/version_spec.h"
 #include "engine/registry_key_path.h"
+#include "engine/registry_statements.h"
 
 namespace tovak {
 
@@ -20,10 +21,6 @@ using platform::RegistryRoot;
 using platform::RegistryView;
 
 constexpr std::size_t npos = std::wstring::npos;
-
-void Log(UninstallMachine& machine, const std::wstring& line) {
-  if (machine.log) machine.log(line);
-}
 
 // ---- programs ----
 
@@ -54,129 +51,62 @@ platform::SysError LaunchOne(UninstallRunState& state, ProgramLauncher& launcher
   return platform::kOk;
 }
 
-platform::SysError StartOne(UninstallRunState& state, UninstallMachine& machine, const RunProgramItem& item,
-                            const ProgramAndArguments& pa) {
-  if (item.runAsNonAdmin && machine.desktopUser) {
+platform::SysError StartOne(UninstallRunState& state, Services& services, DesktopUser* actingUser,
+                            const RunProgramItem& item, const ProgramAndArguments& pa) {
+  if (item.runAsNonAdmin && actingUser) {
     const std::size_t slash = pa.program.rfind(L'\\');
     const std::wstring folder = slash == npos ? std::wstring() : pa.program.substr(0, slash);
-    const platform::SysError error = machine.desktopUser->StartProgram(pa.program, pa.arguments, folder, item.wait);
-    if (error == platform::kOk && item.wait)
-      RaiseRestartStateFor(machine.desktopUser->LastExitCode(), state.RestartState);
+    const platform::SysError error = actingUser->StartProgram(pa.program, pa.arguments, folder, item.wait);
+    if (error == platform::kOk && item.wait) RaiseRestartStateFor(actingUser->LastExitCode(), state.RestartState);
     return error;
   }
-  if (machine.launcher) return LaunchOne(state, *machine.launcher, item, pa);
-  return machine.machine.system.StartProgram(pa.program, pa.arguments, item.wait);
+  return LaunchOne(state, services.launcher, item, pa);
 }
 
-void RecordNotDone(UninstallRunState& state, UninstallMachine& machine, std::size_t count, const std::wstring& what) {
+void RecordNotDone(UninstallRunState& state, Services& services, std::size_t count, const std::wstring& what) {
   if (count == 0) return;
   const std::wstring text = what + L" left as they are (" + std::to_wstring(count) +
                             L"): this uninstaller does not carry them out.";
   state.NotDone.push_back(text);
-  Log(machine, L" - " + text);
+  services.log.Line(L" - " + text);
 }
 
 // ---- registry ----
 
-RegistryView ViewOf(UninstallMachine& machine, int view) {
-  if (!machine.os.Is64BitWindows()) return RegistryView::Default;
-  return view == 64 ? RegistryView::Bits64 : RegistryView::Bits32;
+RegistryView StatementViewOf(const UninstallRunState& state, Services& services, const RegistryStatement& s) {
+  return StatementView(s.View, state.Bits64Mode == 1 ? 64 : 32, services.os.Is64BitWindows());
 }
 
-RegistryView StatementView(const UninstallRunState& state, UninstallMachine& machine, const RegistryStatement& s) {
-  return ViewOf(machine, s.View != 0 ? s.View : (state.Bits64Mode == 1 ? 64 : 32));
+RegistryView InstallView(const UninstallRunState& state, Services& services) {
+  return StatementView(0, state.Bits64Mode == 1 || state.Bits64Mode == 2 ? 64 : 32, services.os.Is64BitWindows());
 }
-
-RegistryView InstallView(const UninstallRunState& state, UninstallMachine& machine) {
-  return ViewOf(machine, state.Bits64Mode == 1 || state.Bits64Mode == 2 ? 64 : 32);
-}
-
-// Acting for the desktop user around one statement on HKEY_CURRENT_USER.
-class UserHive {
- public:
-  UserHive(UninstallMachine& machine, RegistryRoot root)
-      : user_(root == RegistryRoot::CurrentUser ? machine.desktopUser : nullptr), open_(!user_ || user_->Begin()) {}
-  ~UserHive() {
-    if (user_ && open_) user_->End();
-  }
-  UserHive(const UserHive&) = delete;
-  UserHive& operator=(const UserHive&) = delete;
-  bool Open() const { return open_; }
-
- private:
-  DesktopUser* user_;
-  bool open_;
-};
 
 // Runs `op` on the statement's key, in `view`, for the right user.
 template <typename Op>
-void OnKey(UninstallRunState& state, UninstallMachine& machine, const RegistryStatement& s, RegistryView view, Op op) {
+void OnKey(UninstallRunState& state, Services& services, DesktopUser* actingUser, const RegistryStatement& s,
+           RegistryView view, Op op) {
   const RootedKey rooted = SplitRegistryRoot(s.Key);
   if (rooted.root == RegistryRoot::ClassesRoot) state.ShellRefreshNeeded = true;
-  UserHive hive(machine, rooted.root);
+  NoRunLog quiet;  // the uninstaller's log does not tell when it acts for the user
+  CurrentUserHive hive(actingUser, rooted.root, quiet);
   if (!hive.Open()) {
-    Log(machine, L" - Skipped (the desktop user's registry could not be opened): " + s.StatementText);
+    services.log.Line(L" - Skipped (the desktop user's registry could not be opened): " + s.StatementText);
     return;
   }
   const platform::SysError error = op(RegistryKey{rooted.root, rooted.path, view});
   if (error != platform::kOk)
-    Log(machine, L" - Failed (Error #" + std::to_wstring(error) + L"): " + s.StatementText);
-}
-
-// Line `number` (1 for the first) of a text file, trimmed; the last line when the file is shorter.
-bool ReadUsingLine(UnicodeFile& files, const std::wstring& path, int number, std::wstring& line) {
-  int codePage = 0;
-  bool bom = false;
-  std::wstring text;
-  try {
-    text = files.GetContents(path, codePage, -1, bom);
-  } catch (const NumberedError&) {
-    return false;
-  }
-  std::size_t start = 0;
-  for (int n = 1;; ++n) {
-    std::size_t end = text.find(L'\n', start);
-    line = text.substr(start, end == npos ? npos : end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    line = TrimBlanks(line);
-    if (n >= number || end == npos) return true;
-    start = end + 1;
-  }
-}
-
-bool HoldsTwoPercents(const std::wstring& text) {
-  std::size_t first = text.find(L'%');
-  return first != npos && text.find(L'%', first + 1) != npos;
-}
-
-// The value a set-value statement writes; false for a type that writes nothing.
-bool ValueToWrite(UninstallMachine& machine, const RegistryStatement& s, RegistryValue& value) {
-  if (s.ValueType != L"STRING" && s.ValueType != L"DWORD") return false;
-  std::wstring data = s.Data, line;
-  if (!s.UsingFile.empty() && ReadUsingLine(machine.files, s.UsingFile, s.UsingLine, line)) data = line;
-  if (s.ValueType == L"DWORD") value = DwordValue(static_cast<uint32_t>(LeadingNumber(data)));
-  else value = TextValue(data, HoldsTwoPercents(data) ? kRegExpandSz : kRegSz);
-  return true;
+    services.log.Line(L" - Failed (Error #" + std::to_wstring(error) + L"): " + s.StatementText);
 }
 
 // Whether the current value meets the statement's "<IF>" condition.
-bool ConditionHolds(UninstallMachine& machine, const RegistryStatement& s, const RegistryKey& key) {
+bool ConditionHolds(platform::Registry& registry, const RegistryStatement& s, const RegistryKey& key) {
   if (!s.Condition) return true;
-  RegistryValue current;
-  if (machine.machine.registry.QueryValue(key, s.ValueName, current) != platform::kOk) return false;
-  std::wstring text;
-  uint32_t number = 0;
-  const bool isNumber = ReadRegistryDword(current, number);
-  if (isNumber) text = std::to_wstring(number);
-  else if (!ReadRegistryText(current, text)) return false;
-  const std::wstring& condition = *s.Condition;
-  if (s.ValueType == L"DWORD" && isNumber && number == static_cast<uint32_t>(LeadingNumber(condition))) return true;
-  return text.find(condition) != npos;
+  return CurrentDataMatches(ReadCurrentValue(registry, key, s.ValueName), *s.Condition, s.ValueType == L"DWORD", false);
 }
 
 }  // namespace
 
-void RunUninstallPrograms(UninstallRunState& state, UninstallMachine& machine,
+void RunUninstallPrograms(UninstallRunState& state, Services& services, DesktopUser* actingUser,
                           const std::vector<RunProgramItem>& programs, const std::wstring& runningCopy) {
   for (const RunProgramItem& item : programs) {
     ProgramAndArguments pa;
@@ -186,77 +116,79 @@ void RunUninstallPrograms(UninstallRunState& state, UninstallMachine& machine,
       pa = SplitProgramAndArguments(item.command);
       pa.program = Unquoted(pa.program);
     }
-    const platform::SysError error = StartOne(state, machine, item, pa);
+    const platform::SysError error = StartOne(state, services, actingUser, item, pa);
     if (error != platform::kOk) {
-      Log(machine, L" - Failed (Error #" + std::to_wstring(error) + L"): " + item.command);
+      services.log.Line(L" - Failed (Error #" + std::to_wstring(error) + L"): " + item.command);
       continue;
     }
     if (!item.wait) state.ProcessClosingGrace = true;
   }
 }
 
-void RunUninstallTaskItems(UninstallRunState& state, UninstallMachine& machine, const std::vector<TaskItem>& tasks) {
-  RecordNotDone(state, machine, tasks.size(), L"Task Scheduler items");
+void RunUninstallTaskItems(UninstallRunState& state, Services& services, const std::vector<TaskItem>& tasks) {
+  RecordNotDone(state, services, tasks.size(), L"Task Scheduler items");
 }
 
-void RunUninstallAclLines(UninstallRunState& state, UninstallMachine& machine,
+void RunUninstallAclLines(UninstallRunState& state, Services& services,
                           const std::vector<UninstallAclLine>& lines) {
-  RecordNotDone(state, machine, lines.size(), L"Permission changes");
+  RecordNotDone(state, services, lines.size(), L"Permission changes");
 }
 
-void UndoPrivilegeChanges(UninstallRunState& state, UninstallMachine& machine,
+void UndoPrivilegeChanges(UninstallRunState& state, Services& services,
                           const std::vector<ModifyRightsItem>& changes) {
-  RecordNotDone(state, machine, changes.size(), L"Account right changes");
+  RecordNotDone(state, services, changes.size(), L"Account right changes");
 }
 
-void CreateUninstallKeys(UninstallRunState& state, UninstallMachine& machine,
-                         const std::vector<RegistryStatement>& statements) {
+void CreateUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
+                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
   for (const RegistryStatement& s : statements)
-    OnKey(state, machine, s, StatementView(state, machine, s), [&](const RegistryKey& key) {
+    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s), [&](const RegistryKey& key) {
       bool created = false;
-      return machine.machine.registry.CreateKey(key, created);
+      return machine.registry.CreateKey(key, created);
     });
 }
 
-void SetUninstallValues(UninstallRunState& state, UninstallMachine& machine,
-                        const std::vector<RegistryStatement>& statements) {
+void SetUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
+                        DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
   for (const RegistryStatement& s : statements) {
     RegistryValue value;
-    if (!ValueToWrite(machine, s, value)) continue;
-    OnKey(state, machine, s, StatementView(state, machine, s), [&](const RegistryKey& key) {
-      if (!ConditionHolds(machine, s, key)) return platform::kOk;
-      return machine.machine.registry.SetValue(key, s.ValueName, value);
+    if (!ValueToWrite(services.files, s, value)) continue;
+    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s), [&](const RegistryKey& key) {
+      if (!ConditionHolds(machine.registry, s, key)) return platform::kOk;
+      return machine.registry.SetValue(key, s.ValueName, value);
     });
   }
 }
 
-void DeleteUninstallValues(UninstallRunState& state, UninstallMachine& machine,
-                           const std::vector<RegistryStatement>& statements) {
+void DeleteUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
+                           DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
   for (const RegistryStatement& s : statements)
-    OnKey(state, machine, s, StatementView(state, machine, s),
-          [&](const RegistryKey& key) { return machine.machine.registry.DeleteValue(key, s.ValueName); });
+    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s),
+          [&](const RegistryKey& key) { return machine.registry.DeleteValue(key, s.ValueName); });
 }
 
-void DeleteUninstallKeys(UninstallRunState& state, UninstallMachine& machine,
-                         const std::vector<RegistryStatement>& statements) {
+void DeleteUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
+                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
   for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
     const std::wstring path = SplitRegistryRoot(s->Key).path;
     if (path.empty()) continue;  // a root itself is never deleted
     const std::size_t slash = path.rfind(L'\\');
     const bool ownEntry = slash != npos && EqualsNoCase(path.substr(0, slash), kInstalledProgramsKey);
     if (!ownEntry && state.NoRegistryProcess) continue;
-    const RegistryView view = ownEntry ? InstallView(state, machine) : StatementView(state, machine, *s);
-    OnKey(state, machine, *s, view, [&](const RegistryKey& key) { return machine.machine.registry.DeleteKey(key); });
+    const RegistryView view = ownEntry ? InstallView(state, services) : StatementViewOf(state, services, *s);
+    OnKey(state, services, actingUser, *s, view,
+          [&](const RegistryKey& key) { return machine.registry.DeleteKey(key); });
   }
 }
 
-void RunUninstallRegistry(UninstallRunState& state, UninstallMachine& machine, const UninstallRegistryItems& items) {
+void RunUninstallRegistry(UninstallRunState& state, platform::Machine& machine, Services& services,
+                          DesktopUser* actingUser, const UninstallRegistryItems& items) {
   if (!state.NoRegistryProcess) {
-    CreateUninstallKeys(state, machine, items.createdKeys);
-    SetUninstallValues(state, machine, items.setValues);
-    DeleteUninstallValues(state, machine, items.deletedValues);
+    CreateUninstallKeys(state, machine, services, actingUser, items.createdKeys);
+    SetUninstallValues(state, machine, services, actingUser, items.setValues);
+    DeleteUninstallValues(state, machine, services, actingUser, items.deletedValues);
   }
-  DeleteUninstallKeys(state, machine, items.deletedKeys);
+  DeleteUninstallKeys(state, machine, services, actingUser, items.deletedKeys);
 }
 
 }  // namespace tovak

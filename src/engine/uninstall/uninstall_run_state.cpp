@@ -18,9 +18,6 @@ constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorLockViolation = 33;
 constexpr uint32_t kErrorDirNotEmpty = 145;
 
-void Log(UninstallMachine& machine, const std::wstring& line) {
-  if (machine.log) machine.log(line);
-}
 
 // The path with forward slashes turned, without its long-path prefix and trailing backslashes.
 std::wstring Plain(const std::wstring& path) {
@@ -64,9 +61,9 @@ bool IsInAnyUsersProfile(const UninstallRunState& state, const std::wstring& pat
 
 // A single path that is none of the protected folders nor a folder above one,
 // however it is spelt.
-bool MayRemoveSingle(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
+bool MayRemoveSingle(const UninstallRunState& state, platform::Machine& machine, const std::wstring& path) {
   if (!IsFullPathBelowRoot(path)) return false;
-  const std::wstring canonical = CanonicalPath(machine.machine.files, path);
+  const std::wstring canonical = CanonicalPath(machine.files, path);
   return IsFullPathBelowRoot(canonical) && !IsOrHoldsProtected(ProtectedFolders(state), canonical) &&
          !IsInAnyUsersProfile(state, canonical);
 }
@@ -74,13 +71,13 @@ bool MayRemoveSingle(const UninstallRunState& state, UninstallMachine& machine, 
 // Whether a folder from `base` down to the last folder before `path`'s own
 // name (its folder too, for a wildcard) is a junction or symbolic link: what
 // lies below one is not what the install put there.
-bool LeadsThroughLink(UninstallMachine& machine, const std::wstring& base, const std::wstring& path) {
+bool LeadsThroughLink(UnicodeFile& files, const std::wstring& base, const std::wstring& path) {
   if (base.empty() || !IsInside(path, base)) return false;
   std::wstring folder = Plain(base);
   const std::wstring rest = Plain(path).substr(folder.size() + 1);
   for (std::size_t start = 0;;) {
     try {
-      if (machine.files.GetAttr(folder) & platform::kAttrReparsePoint) return true;
+      if (files.GetAttr(folder) & platform::kAttrReparsePoint) return true;
     } catch (const NumberedError&) {
       return false;  // not there: nothing to follow
     }
@@ -91,8 +88,7 @@ bool LeadsThroughLink(UninstallMachine& machine, const std::wstring& base, const
   }
 }
 
-DeleteResult DeleteSingle(UninstallMachine& machine, const std::wstring& path) {
-  UnicodeFile& files = machine.files;
+DeleteResult DeleteSingle(UnicodeFile& files, const std::wstring& path) {
   const int kind = files.PathKind(path);
   if (kind == 0) return DeleteResult::Missing;
   try {
@@ -108,14 +104,14 @@ DeleteResult DeleteSingle(UninstallMachine& machine, const std::wstring& path) {
   }
 }
 
-DeleteOutcome DeleteWildcard(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
+DeleteOutcome DeleteWildcard(UninstallRunState& state, UnicodeFile& files, const std::wstring& path) {
   const PathParts parts = SplitFolderAndName(path);
-  machine.files.ListFiles(parts.folder, parts.name, kListFiles, false, false, false, false, INT_MAX, INT_MAX);
-  const std::vector<std::wstring> matches = machine.files.ListA();
+  files.ListFiles(parts.folder, parts.name, kListFiles, false, false, false, false, INT_MAX, INT_MAX);
+  const std::vector<std::wstring> matches = files.ListA();
   DeleteOutcome outcome;
   for (const std::wstring& file : matches) {
     if (IsKept(state.KeepList, file)) continue;
-    DeleteResult r = DeleteSingle(machine, file);
+    DeleteResult r = DeleteSingle(files, file);
     if (r == DeleteResult::InUse) outcome.inUse.push_back(file);
     if (r == DeleteResult::Deleted && outcome.result == DeleteResult::Missing) outcome.result = r;
     if (r == DeleteResult::InUse || r == DeleteResult::Failed) outcome.result = r;
@@ -163,17 +159,17 @@ void FindProfileFolders(UninstallRunState& state, platform::Machine& machine) {
     AddOnce(state.ProfileRoots, state.WindowsFolder.substr(0, 2) + L"\\Documents and Settings");
 }
 
-std::wstring VirtualStoreMirror(const UninstallRunState& state, UninstallMachine& machine,
+std::wstring VirtualStoreMirror(const UninstallRunState& state, platform::Machine& machine, Services& services,
                                 const std::wstring& localAppData) {
   if (localAppData.empty() || state.ProgramFolder.empty()) return std::wstring();
-  const std::wstring program = CanonicalPath(machine.machine.files, state.ProgramFolder);
+  const std::wstring program = CanonicalPath(machine.files, state.ProgramFolder);
   const std::wstring virtualisedFolders[] = {state.ProgramFilesFolder, state.ProgramFilesFolder64,
                                              state.WindowsFolder, state.CommonAppDataFolder};
   const bool virtualised = std::any_of(std::begin(virtualisedFolders), std::end(virtualisedFolders),
                                        [&](const std::wstring& folder) { return IsInside(program, folder); });
   if (!virtualised || program.size() < 3 || program[1] != L':' || program[2] != L'\\') return std::wstring();
   const std::wstring mirror = Plain(localAppData) + L"\\VirtualStore" + program.substr(2);
-  return machine.files.FolderExists(mirror) ? mirror : std::wstring();
+  return services.files.FolderExists(mirror) ? mirror : std::wstring();
 }
 
 bool IsInsideOrEqual(const std::wstring& path, const std::wstring& folder) {
@@ -186,13 +182,13 @@ bool IsInside(const std::wstring& path, const std::wstring& folder) {
   return IsInsideOrEqual(path, folder) && Plain(path).size() > Plain(folder).size();
 }
 
-bool MayRemovePath(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& pathIn) {
+bool MayRemovePath(const UninstallRunState& state, platform::Machine& machine, const std::wstring& pathIn) {
   const std::wstring path = Plain(pathIn);
   const std::size_t star = path.find(L"*.");
   if (star == npos) return MayRemoveSingle(state, machine, path);
   const PathParts parts = SplitFolderAndName(path);
   if (parts.folder.find(L'*') != npos || !MayRemoveSingle(state, machine, parts.folder)) return false;
-  const std::wstring folder = CanonicalPath(machine.machine.files, parts.folder);
+  const std::wstring folder = CanonicalPath(machine.files, parts.folder);
   for (const std::wstring& system : {state.WindowsFolder, state.SystemFolder, state.SystemFolder32})
     if (!system.empty() && IsInsideOrEqual(folder, system)) return false;
   return true;
@@ -215,15 +211,17 @@ bool IsKept(const std::vector<std::wstring>& keepList, const std::wstring& path)
   return false;
 }
 
-DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
+DeleteOutcome DeletePath(UninstallRunState& state, platform::Machine& machine, Services& services,
+                         const std::wstring& path) {
   DeleteOutcome outcome;
   if (!MayRemovePath(state, machine, path)) {
-    Log(machine, L" - Not removed (a protected location): " + path);
+    services.log.Line(L" - Not removed (a protected location): " + path);
     outcome.result = DeleteResult::Refused;
     return outcome;
   }
-  if (LeadsThroughLink(machine, state.ProgramFolder, path) || LeadsThroughLink(machine, state.VirtualStoreFolder, path)) {
-    Log(machine, L" - Not removed (reached through a link): " + path);
+  if (LeadsThroughLink(services.files, state.ProgramFolder, path) ||
+      LeadsThroughLink(services.files, state.VirtualStoreFolder, path)) {
+    services.log.Line(L" - Not removed (reached through a link): " + path);
     outcome.result = DeleteResult::Refused;
     return outcome;
   }
@@ -231,31 +229,33 @@ DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, co
     outcome.result = DeleteResult::Refused;
     return outcome;
   }
-  if (path.find(L"*.") != npos) return DeleteWildcard(state, machine, path);
-  outcome.result = DeleteSingle(machine, path);
+  if (path.find(L"*.") != npos) return DeleteWildcard(state, services.files, path);
+  outcome.result = DeleteSingle(services.files, path);
   if (outcome.result == DeleteResult::InUse) outcome.inUse.push_back(path);
   return outcome;
 }
 
-void ScheduleAtRestart(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path,
-                       const std::wstring& target) {
+void ScheduleAtRestart(UninstallRunState& state, platform::Machine& machine, Services& services,
+                       const std::wstring& path, const std::wstring& target) {
   if (target.empty() && !MayRemovePath(state, machine, path)) return;
-  RestartMachine restart{machine.machine.files, machine.os, machine.redirection, machine.log};
-  const uint32_t platformId = machine.os.Version().platformId;
+  const uint32_t platformId = services.os.Version().platformId;
   // The restart runs without redirection: a deletion names the file it sees now.
-  if (target.empty()) RegisterRestartMove(restart, platformId, RestartTargetOf(restart, state.SystemFolder, path), L"");
-  else ScheduleRestartReplace(restart, platformId, state.SystemFolder, path, target);
+  if (target.empty())
+    RegisterRestartMove(machine, services, platformId, RestartTargetOf(services, state.SystemFolder, path), L"");
+  else
+    ScheduleRestartReplace(machine, services, platformId, state.SystemFolder, path, target);
   state.RestartList.push_back(path);
   if (!target.empty()) state.RestartList.push_back(target);
   state.RestartState = std::max(state.RestartState, 1);
 }
 
-void DeferInUsePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path) {
-  if (machine.files.FolderExists(path)) {
+void DeferInUsePath(UninstallRunState& state, platform::Machine& machine, Services& services,
+                    const std::wstring& path) {
+  if (services.files.FolderExists(path)) {
     state.LockedFolders.push_back(path);
     return;
   }
-  ScheduleAtRestart(state, machine, path);
+  ScheduleAtRestart(state, machine, services, path);
 }
 
 bool IsInUseError(const NumberedError& e, uint32_t systemError) {

@@ -21,30 +21,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/numbered_error.h"
-#include "engine/component_services.h"
-#include "services/desktop_user.h"
 #include "platform/machine.h"
-#include "services/os_info_reboot.h"
-#include "services/program_launcher.h"
-#include "services/unicode_file.h"
+#include "services/services.h"
 
 namespace tovak {
-
-struct UninstallMachine {
-  platform::Machine& machine;
-  UnicodeFile& files;
-  OSInfoReboot& os;
-  Win64Redirection& redirection;
-  ComponentServices& components;
-  DesktopUser* desktopUser = nullptr;  // set only when the run acts for the desktop user
-  std::function<void(const std::wstring&)> log;  // may be empty
-  ProgramLauncher* launcher = nullptr;  // none: programs start the plain way, without a shell or exit codes
-};
 
 struct UninstallRunState {
   // Folders, without trailing backslashes; empty when unknown.
@@ -84,11 +68,11 @@ void FindProfileFolders(UninstallRunState& state, platform::Machine& machine);
 // "<localAppData>\VirtualStore" ("C:\Program Files\Vendor\Tool" to
 // "<localAppData>\VirtualStore\Program Files\Vendor\Tool"). Empty for a
 // program folder Windows does not virtualise, or when the mirror is not there.
-std::wstring VirtualStoreMirror(const UninstallRunState& state, UninstallMachine& machine,
+std::wstring VirtualStoreMirror(const UninstallRunState& state, platform::Machine& machine, Services& services,
                                 const std::wstring& localAppData);
 
 // Whether `path` (a single path, or "folder\*.ext") may be removed at all.
-bool MayRemovePath(const UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
+bool MayRemovePath(const UninstallRunState& state, platform::Machine& machine, const std::wstring& path);
 // Whether the keep list protects `path`: a single path equal to an entry; a
 // wildcard whose entry has the same folder and the extension ".*" or its own.
 bool IsKept(const std::vector<std::wstring>& keepList, const std::wstring& path);
@@ -104,17 +88,19 @@ struct DeleteOutcome {
 // as an empty folder, after clearing its attributes; a wildcard removes the
 // matching files of its folder (not of subfolders). Paths the guard refuses
 // or the keep list protects stay (Refused). Errors never escape.
-DeleteOutcome DeletePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
+DeleteOutcome DeletePath(UninstallRunState& state, platform::Machine& machine, Services& services,
+                         const std::wstring& path);
 
 // Registers `path` for deletion at the next restart, or with a `target` for
 // moving over it, records it in the restart list and raises the restart
 // state to at least 1. A deletion the guard refuses is not registered.
-void ScheduleAtRestart(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path,
-                       const std::wstring& target = std::wstring());
+void ScheduleAtRestart(UninstallRunState& state, platform::Machine& machine, Services& services,
+                       const std::wstring& path, const std::wstring& target = std::wstring());
 
 // A path found in use: a folder that exists joins the locked folders, anything
 // else is scheduled for deletion at the restart.
-void DeferInUsePath(UninstallRunState& state, UninstallMachine& machine, const std::wstring& path);
+void DeferInUsePath(UninstallRunState& state, platform::Machine& machine, Services& services,
+                    const std::wstring& path);
 
 // Whether a file layer error (with the system's own code) means the path is
 // in use or locked.

@@ -41,28 +41,18 @@ bool NamesProgram(const std::wstring& line, const std::wstring& name, const std:
 
 }  // namespace
 
-UninstallSequence::UninstallSequence(UninstallerMachine& machine)
-    : m_(machine),
-      redirection_(machine.machine.system),
-      componentMachine_{machine.files, machine.machine.system, machine.machine.registry, machine.os, {}},
-      components_(componentState_, componentMachine_),
-      machine_{machine.machine,
-               machine.files,
-               machine.os,
-               redirection_,
-               components_,
-               nullptr,
-               {}} {}
+UninstallSequence::UninstallSequence(platform::Machine& machine, Services& services, UninstallerParts& parts)
+    : machine_(machine), services_(services), parts_(parts), components_(componentState_, machine, services) {}
 
 UninstallSequence::~UninstallSequence() {
-  if (redirection_.IsDisabled()) redirection_.Revert();
+  if (services_.redirection.IsDisabled()) services_.redirection.Revert();
 }
 
 // ---- loading ----
 
 DefinitionLoad UninstallSequence::Load(const std::wstring& definitionPath, UninstallDefinitionFacts& facts) {
   definitionPath_ = definitionPath;
-  UnicodeFile& files = m_.files;
+  UnicodeFile& files = services_.files;
   std::wstring text;
   try {
     if (!files.FileExists(definitionPath)) return DefinitionLoad::SectionsMissing;
@@ -109,20 +99,20 @@ bool UninstallSequence::Run(UninstallerState& state) {
     run_.ProgramFolder = state.switches.UninstallSettingsFile.substr(0, slash);
     FindVirtualStoreMirror();
     if (!state.switches.AutoUninstallMode) {
-      m_.windows.ProcessMessages();
-      m_.machine.system.Sleep(2000);
+      parts_.windows.ProcessMessages();
+      machine_.system.Sleep(2000);
     }
     // Only a 32-bit process on 64-bit Windows has redirection to switch off;
     // an unattended run says nothing and goes on.
-    if ((run_.Bits64Mode == 1 || run_.Bits64Mode == 2) && m_.os.IsWow64()) {
-      if (!redirection_.Disable() && !state.switches.AutoUninstallMode)
-        m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8),
+    if ((run_.Bits64Mode == 1 || run_.Bits64Mode == 2) && services_.os.IsWow64()) {
+      if (!services_.redirection.Disable() && !state.switches.AutoUninstallMode)
+        parts_.windows.ShowNotice(parts_.windows.Text(state.LanguageBase, 8),
                               L"64-Bit file redirection could not be disabled. The program will continue to "
                               L"uninstall, but it may not uninstall correctly!");
     }
     RunItems(state);
   } catch (const NumberedError&) {
-    for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, folder);
+    for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, services_, folder);
     state.RestartState = std::max(state.RestartState, run_.RestartState);
     return true;
   }
@@ -132,7 +122,7 @@ bool UninstallSequence::Run(UninstallerState& state) {
   const bool patchRecords = UpdatePatchRecords();
   if (!patchRecords) RemoveLeftovers(state);
   if (run_.MirrorEntryDeleted && !run_.VirtualStoreFolder.empty())
-    DeletePath(run_, machine_, run_.VirtualStoreFolder);
+    DeletePath(run_, machine_, services_, run_.VirtualStoreFolder);
   RemoveFromMainProgram();
   End(state);
   return false;
@@ -147,38 +137,38 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   run_.SystemFolder32 = f.System32;
   run_.FontsFolder = f.Fonts;
   run_.CommonAppDataFolder = f.CommonAppData;
-  run_.ProgramFilesFolder = StripTrailingBackslash(m_.machine.system.SpecialFolder(0x26));
+  run_.ProgramFilesFolder = StripTrailingBackslash(machine_.system.SpecialFolder(0x26));
   run_.ProgramFilesFolder64 = f.ProgramFiles;
-  run_.CommonFilesFolder = StripTrailingBackslash(m_.machine.system.SpecialFolder(kCsidlCommonFiles));
+  run_.CommonFilesFolder = StripTrailingBackslash(machine_.system.SpecialFolder(kCsidlCommonFiles));
   if (!run_.ProgramFilesFolder64.empty() && !EqualsNoCase(run_.ProgramFilesFolder64, run_.ProgramFilesFolder))
     run_.CommonFilesFolder64 = run_.ProgramFilesFolder64 + L"\\Common Files";
-  FindProfileFolders(run_, machine_.machine);
+  FindProfileFolders(run_, machine_);
   run_.Bits64Mode = static_cast<int>(d.Mode64Bit);
   run_.NoRegistryProcess = state.switches.NOREGISTRYPROCESS;
   run_.KeepList = d.KeepList;
   componentState_.SystemFolder = f.System;
-  machine_.desktopUser = state.ActingAsDesktopUser ? &m_.desktopUser : nullptr;
-  machine_.launcher = m_.launcher;
+  actingUser_ = state.ActingAsDesktopUser ? &parts_.desktopUser : nullptr;
 }
 
 // From Windows Vista on, what a program wrote without the right to do so
 // below the folders Windows virtualises went to the user's VirtualStore.
 void UninstallSequence::FindVirtualStoreMirror() {
   run_.VirtualStoreFolder.clear();
-  if (m_.os.Version().major < 6 || read_.definition.NOVIRTUALSTOREPROCESS) return;
-  run_.VirtualStoreFolder = VirtualStoreMirror(run_, machine_, m_.machine.system.SpecialFolder(kCsidlLocalAppData));
+  if (services_.os.Version().major < 6 || read_.definition.NOVIRTUALSTOREPROCESS) return;
+  run_.VirtualStoreFolder =
+      VirtualStoreMirror(run_, machine_, services_, machine_.system.SpecialFolder(kCsidlLocalAppData));
 }
 
 void UninstallSequence::RunItems(UninstallerState& state) {
-  RunUninstallPrograms(run_, machine_, programs_, state.OwnPath);
+  RunUninstallPrograms(run_, services_, actingUser_, programs_, state.OwnPath);
   CloseProcessesForUninstall(state);
-  RunUninstallTaskItems(run_, machine_, miscItems_.tasks);
-  RunUninstallAclLines(run_, machine_, miscItems_.aclLines);
-  UndoPrivilegeChanges(run_, machine_, miscItems_.privilegeChanges);
-  RunUninstallRegistry(run_, machine_, registryItems_);
+  RunUninstallTaskItems(run_, services_, miscItems_.tasks);
+  RunUninstallAclLines(run_, services_, miscItems_.aclLines);
+  UndoPrivilegeChanges(run_, services_, miscItems_.privilegeChanges);
+  RunUninstallRegistry(run_, machine_, services_, actingUser_, registryItems_);
   SetAsideInstalledUninstaller(state);
   // The definition file goes only once no backup needs it (RestoreBackups).
-  RemoveUninstallFiles(run_, machine_, fileEntries_, std::wstring());
+  RemoveUninstallFiles(run_, machine_, services_, components_, fileEntries_, std::wstring());
 }
 
 // In auto mode the installed uninstaller waits for this copy to learn how the
@@ -189,46 +179,46 @@ void UninstallSequence::SetAsideInstalledUninstaller(UninstallerState& state) {
   const std::wstring& installed = read_.definition.UninstallerFullPath;
   if (installed.empty() || !state.switches.TempCopy || state.OwnFolder.empty()) return;
   if (!IsInside(installed, run_.ProgramFolder) || IsInsideOrEqual(state.OwnFolder, run_.ProgramFolder)) return;
-  if (DeletePath(run_, machine_, installed).result != DeleteResult::InUse) return;
+  if (DeletePath(run_, machine_, services_, installed).result != DeleteResult::InUse) return;
   const std::wstring aside = state.OwnFolder + L"\\" + SplitFolderAndName(installed).name + L".installed";
   try {
-    if (!m_.files.NameU(installed, aside, false)) return;
+    if (!services_.files.NameU(installed, aside, false)) return;
   } catch (const NumberedError&) {
     return;  // it waits for the restart in its place, as any file in use
   }
-  Win64Redirection redirection(m_.machine.system);
-  RestartMachine restart{m_.machine.files, m_.os, redirection, nullptr};
-  RegisterRestartDelete(restart, m_.os.Version().platformId, aside);
+  RegisterRestartDelete(machine_, services_, services_.os.Version().platformId, aside);
 }
 
 // Programs that hold the files to remove are closed before the files go.
 void UninstallSequence::CloseProcessesForUninstall(UninstallerState& state) {
-  UninstallProcessClosingMachine machine{m_, machine_};
   const UninstallDefinition& d = read_.definition;
-  tovak::CloseProcessesForUninstall(state, run_, machine, fileEntries_, d.PROCESSCLOSEMODE, d.UninstallerFullPath);
+  tovak::CloseProcessesForUninstall(state, run_, machine_, services_, parts_.windows, components_, fileEntries_,
+                                    d.PROCESSCLOSEMODE, d.UninstallerFullPath);
 }
 
 // An elevated run puts back only what nobody but Administrators and SYSTEM
 // can have changed (the same test as for the definition file).
 void UninstallSequence::RestoreBackups(UninstallerState& state) {
   const UninstallDefinition& d = read_.definition;
-  const BackupTrust trust = TrustChecksApply(state, m_) ? BackupTrust::ProtectedOnly : BackupTrust::Any;
+  const BackupTrust trust =
+      TrustChecksApply(state, machine_, services_) ? BackupTrust::ProtectedOnly : BackupTrust::Any;
   keptBackups_.clear();
-  const std::wstring overwrites = RestoreOverwriteBackups(run_, machine_, static_cast<int>(d.OVFOLDERNUM), trust);
+  const std::wstring overwrites = RestoreOverwriteBackups(run_, machine_, services_, components_,
+                                                           static_cast<int>(d.OVFOLDERNUM), trust);
   if (!overwrites.empty()) keptBackups_.push_back(overwrites);
   SystemBackupOptions options;
   options.folderNumber = static_cast<int>(d.SFBFOLDERNUM);
   options.countAsOneFile = ContainsNoCase(d.UNINSTDIAG, L"SYS");
   options.chooseRestore = [&] {
     if (state.switches.AutoUninstallMode) return !state.switches.NOSYSRESTMODE;
-    return m_.windows.AskRestoreSystemFiles(state.LanguageBase);
+    return parts_.windows.AskRestoreSystemFiles(state.LanguageBase);
   };
   options.trust = trust;
-  const SystemBackupResult system = ProcessSystemFileBackups(run_, machine_, options);
+  const SystemBackupResult system = ProcessSystemFileBackups(run_, machine_, services_, components_, options);
   if (!system.keptFolder.empty()) keptBackups_.push_back(system.keptFolder);
   if (!system.atRestart.empty()) ListForRegistrationAtLogon(state, system.atRestart);
   if (keptBackups_.empty()) {
-    DeletePath(run_, machine_, definitionPath_);
+    DeletePath(run_, machine_, services_, definitionPath_);
     return;
   }
   KeepBackups(state);
@@ -246,16 +236,16 @@ void UninstallSequence::KeepBackups(UninstallerState& state) {
   std::wstring text;
   for (const std::wstring& line : lines) text += (text.empty() ? L"" : L"\r\n") + line;
   keptBackups_.push_back(definitionPath_);
-  if (machine_.log) machine_.log(L" - " + text);
+  services_.log.Line(L" - " + text);
   if (!state.switches.AutoUninstallMode) {
-    m_.windows.ShowNotice(m_.windows.Text(state.LanguageBase, 8), text);
+    parts_.windows.ShowNotice(parts_.windows.Text(state.LanguageBase, 8), text);
   } else {
     const std::wstring note = run_.ProgramFolder + L"\\" + kBackupsKeptFileName;
     try {
-      LinesWriter(m_.files, lines, codePage_)(note);
+      LinesWriter(services_.files, lines, codePage_)(note);
       keptBackups_.push_back(note);
     } catch (const NumberedError& e) {
-      if (machine_.log) machine_.log(L" - " + note + L": " + std::to_wstring(e.number()) + L" " + e.description());
+      services_.log.Line(L" - " + note + L": " + std::to_wstring(e.number()) + L" " + e.description());
     }
   }
   run_.KeepList.insert(run_.KeepList.end(), keptBackups_.begin(), keptBackups_.end());
@@ -271,9 +261,8 @@ void UninstallSequence::ListForRegistrationAtLogon(UninstallerState& state,
   helper.ProgramId = state.OwnName;
   helper.InstallFolder = state.OwnFolder;
   helper.UninstallerName = state.OwnName + L".exe";
-  helper.ProcessUser = m_.desktopUser.CurrentUserName();
-  InUseMachine machine{machine_.machine, m_.files, m_.os, redirection_, {}, {}, nullptr};
-  InUseFiles inUse(helper, machine);
+  helper.ProcessUser = parts_.desktopUser.CurrentUserName();
+  InUseFiles inUse(helper, machine_, services_);
   for (const RestartRegistration& file : files) inUse.ListForRegistrationAtLogon(file.path, file.is64Bit);
   inUseFolder_ = inUse.State().InUseFolder;
 }
@@ -283,15 +272,15 @@ void UninstallSequence::ListForRegistrationAtLogon(UninstallerState& state,
 void UninstallSequence::RemoveHelperFolders(UninstallerState& state) {
   for (const std::wstring& base : {state.folders.CommonAppData, state.folders.Temp}) {
     const std::wstring folder = base + kPlatformFolder;
-    if (base.empty() || !m_.files.FolderExists(folder)) continue;
-    m_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, true, false, false, false, INT_MAX, INT_MAX);
-    const std::vector<std::wstring> entries = m_.files.ListA();
-    m_.files.ClearListings();
+    if (base.empty() || !services_.files.FolderExists(folder)) continue;
+    services_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, true, false, false, false, INT_MAX, INT_MAX);
+    const std::vector<std::wstring> entries = services_.files.ListA();
+    services_.files.ClearListings();
     if (entries.empty()) {
-      DeletePath(run_, machine_, folder);
+      DeletePath(run_, machine_, services_, folder);
     } else if (entries.size() == 1 && EqualsNoCase(entries[0], folder + kInUseSubfolder)) {
-      DeletePath(run_, machine_, entries[0]);
-      DeletePath(run_, machine_, folder);
+      DeletePath(run_, machine_, services_, entries[0]);
+      DeletePath(run_, machine_, services_, folder);
     } else {
       state.KeepOwnExecutable = true;
     }
@@ -300,28 +289,29 @@ void UninstallSequence::RemoveHelperFolders(UninstallerState& state) {
 
 // The update module's option files of this program, for the running user.
 void UninstallSequence::RemoveUpdateModuleFiles() {
-  const std::wstring local = StripTrailingBackslash(m_.machine.system.SpecialFolder(kCsidlLocalAppData));
+  const std::wstring local = StripTrailingBackslash(machine_.system.SpecialFolder(kCsidlLocalAppData));
   if (local.empty()) return;
   const std::wstring folder = local + kPlatformFolder;
-  if (!m_.files.FolderExists(folder)) return;
-  m_.files.ListFiles(folder, L"tovakiuopt*.dat", kListFiles, false, false, false, false, INT_MAX, INT_MAX);
-  const std::vector<std::wstring> options = m_.files.ListA();
-  m_.files.ClearListings();
+  if (!services_.files.FolderExists(folder)) return;
+  services_.files.ListFiles(folder, L"tovakiuopt*.dat", kListFiles, false, false, false, false, INT_MAX, INT_MAX);
+  const std::vector<std::wstring> options = services_.files.ListA();
+  services_.files.ClearListings();
   const UninstallDefinition& d = read_.definition;
   for (const std::wstring& file : options) {
     try {
       int codePage = kCpDefault;
       bool bom = false;
-      const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(file, codePage, kCpDefault, bom));
-      if (lines.size() >= 2 && NamesProgram(lines[1], d.NAME, d.VERSION)) DeletePath(run_, machine_, file);
+      const std::vector<std::wstring> lines =
+          SplitTextLines(services_.files.GetContents(file, codePage, kCpDefault, bom));
+      if (lines.size() >= 2 && NamesProgram(lines[1], d.NAME, d.VERSION)) DeletePath(run_, machine_, services_, file);
     } catch (const NumberedError&) {
       // an option file that cannot be read is another program's concern
     }
   }
-  m_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, false, false, false, false, INT_MAX, INT_MAX);
-  const bool empty = m_.files.ListA().empty();
-  m_.files.ClearListings();
-  if (empty) DeletePath(run_, machine_, folder);
+  services_.files.ListFiles(folder, L"*.*", kListFilesAndFolders, false, false, false, false, INT_MAX, INT_MAX);
+  const bool empty = services_.files.ListA().empty();
+  services_.files.ClearListings();
+  if (empty) DeletePath(run_, machine_, services_, folder);
 }
 
 // The record of installed patches: a patch takes its own line out; a program
@@ -332,13 +322,13 @@ bool UninstallSequence::UpdatePatchRecords() {
   const bool isPatch = EqualsNoCase(d.TYPE, L"Patch");
   if (!isPatch && d.PATCHESINCLUDED.empty()) return false;
   const std::wstring record = run_.ProgramFolder + L"\\tovakpatch.dat";
-  if (!m_.files.FileExists(record)) return true;
+  if (!services_.files.FileExists(record)) return true;
   const std::vector<std::wstring> included = SplitList(d.PATCHESINCLUDED);
   std::vector<std::wstring> kept;
   try {
     int codePage = kCpDefault;
     bool bom = false;
-    for (const std::wstring& line : SplitTextLines(m_.files.GetContents(record, codePage, kCpDefault, bom))) {
+    for (const std::wstring& line : SplitTextLines(services_.files.GetContents(record, codePage, kCpDefault, bom))) {
       if (TrimBlanks(line).empty()) continue;
       const std::size_t mark = line.find(L"/*\\");
       const std::wstring name = TrimBlanks(line.substr(0, mark));
@@ -348,7 +338,7 @@ bool UninstallSequence::UpdatePatchRecords() {
       if (!drop) kept.push_back(line);
     }
     if (kept.empty()) {
-      DeletePath(run_, machine_, record);
+      DeletePath(run_, machine_, services_, record);
     } else {
       RewriteKeepingLook(record, kept, codePage_);
     }
@@ -362,8 +352,8 @@ bool UninstallSequence::UpdatePatchRecords() {
 // and its protection.
 void UninstallSequence::RewriteKeepingLook(const std::wstring& path, const std::vector<std::wstring>& lines,
                                            int codePage) {
-  WriteBesideAndSwapIn(m_.files, m_.machine.files, path, LinesWriter(m_.files, lines, codePage),
-                       CurrentLook(m_.files, m_.machine.files, path));
+  WriteBesideAndSwapIn(services_.files, machine_.files, path, LinesWriter(services_.files, lines, codePage),
+                       CurrentLook(services_.files, machine_.files, path));
 }
 
 void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
@@ -382,22 +372,23 @@ void UninstallSequence::RemoveLeftovers(UninstallerState& state) {
   options.inUseProcessingFolder = inUseFolder_;
   options.keptPaths = keptBackups_;
   options.askRemoveFiles = [&](const std::vector<std::wstring>& entries) {
-    return m_.windows.AskRemoveRemainingFiles(state.LanguageBase, state.facts.NAME + state.facts.VERSION, entries);
+    return parts_.windows.AskRemoveRemainingFiles(state.LanguageBase, state.facts.NAME + state.facts.VERSION, entries);
   };
-  options.processMessages = [&] { m_.windows.ProcessMessages(); };
-  RemoveRemainingFiles(run_, machine_, options);
+  options.processMessages = [&] { parts_.windows.ProcessMessages(); };
+  RemoveRemainingFiles(run_, machine_, services_, options);
 }
 
 // A patch's uninstall command leaves the main program's definition file.
 void UninstallSequence::RemoveFromMainProgram() {
   const std::wstring& main = read_.definition.ADDEDAUTORUNUNINSTALLTO;
-  if (main.empty() || !m_.files.FileExists(main)) return;
+  if (main.empty() || !services_.files.FileExists(main)) return;
   try {
     int codePage = kCpDefault;
     bool bom = false;
     std::vector<std::wstring> kept;
     bool inside = false;
-    const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(main, codePage, kCpDefault, bom));
+    const std::vector<std::wstring> lines =
+        SplitTextLines(services_.files.GetContents(main, codePage, kCpDefault, bom));
     for (const std::wstring& line : lines) {
       const std::wstring upper = ToUpper(TrimBlanks(line));
       if (upper.find(L"</RUNPROGRAMS>") != std::wstring::npos) inside = false;
@@ -414,24 +405,25 @@ void UninstallSequence::RemoveFromMainProgram() {
 }
 
 void UninstallSequence::End(UninstallerState& state) {
-  if (redirection_.IsDisabled()) redirection_.Revert();
-  for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, folder);
+  if (services_.redirection.IsDisabled()) services_.redirection.Revert();
+  for (const std::wstring& folder : run_.LockedFolders) ScheduleAtRestart(run_, machine_, services_, folder);
   state.RestartState = std::max(state.RestartState, run_.RestartState);
-  ScheduleOwnExecutableDeletion(state, m_);
-  if (run_.ShellRefreshNeeded || read_.definition.UNINSTALLSHELLREFRESH == 1) m_.machine.system.NotifyAssociationsChanged();
+  ScheduleOwnExecutableDeletion(state, machine_, services_);
+  if (run_.ShellRefreshNeeded || read_.definition.UNINSTALLSHELLREFRESH == 1)
+    machine_.shell.NotifyAssociationsChanged();
   const std::wstring& diag = read_.definition.UNINSTDIAG;
   if (ContainsNoCase(diag, L"REB1")) state.RestartState = 1;
   if (ContainsNoCase(diag, L"REB2")) state.RestartState = 2;
   if (!state.switches.AutoUninstallMode) {
-    if (m_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState))
-      m_.os.Restart();
+    if (parts_.windows.ShowComplete(state.LanguageBase, state.facts.NAME + state.facts.VERSION, state.RestartState))
+      services_.os.Restart();
     else
       OpenCompletionAddress(state);
     return;
   }
   const bool restart = (state.RestartState == 1 && state.switches.AUTOFORCEREBOOTONE) ||
                        (state.RestartState == 2 && (state.switches.AUTOFORCEREBOOTTWO || state.switches.AUTOFORCEREBOOTONE));
-  if (restart) m_.os.Restart();
+  if (restart) services_.os.Restart();
 }
 
 // The web page the package names for the end of the uninstall. Only a web
@@ -442,18 +434,17 @@ void UninstallSequence::End(UninstallerState& state) {
 void UninstallSequence::OpenCompletionAddress(const UninstallerState& state) {
   if (!IsBrowserAddress(completionAddress_)) return;
   const std::wstring quoted = L"\"" + completionAddress_ + L"\"";
-  if (state.ActingAsDesktopUser || RunsElevated(m_.machine.system, m_.os.IsNt())) {
-    if (state.ActingAsDesktopUser || m_.desktopUser.PrepareActingAs())
-      m_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
+  if (state.ActingAsDesktopUser || RunsElevated(machine_.system, services_.os.IsNt())) {
+    if (state.ActingAsDesktopUser || parts_.desktopUser.PrepareActingAs())
+      parts_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
     return;
   }
-  if (!m_.launcher) return;
   LaunchRequest open;
   open.program = quoted;
   open.workingFolder = state.folders.Temp;
   open.method = LaunchMethod::ShellOpen;
   open.show = kShowNormal;
-  m_.launcher->Launch(open);
+  services_.launcher.Launch(open);
 }
 
 }  // namespace tovak

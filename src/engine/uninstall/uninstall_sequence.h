@@ -27,7 +27,7 @@ extern const wchar_t kBackupsKeptFileName[];  // "TovakBackupsKept.txt", beside 
 
 class UninstallSequence final : public UninstallSession {
  public:
-  explicit UninstallSequence(UninstallerMachine& machine);
+  UninstallSequence(platform::Machine& machine, Services& services, UninstallerParts& parts);
   ~UninstallSequence() override;
 
   DefinitionLoad Load(const std::wstring& definitionPath, UninstallDefinitionFacts& facts) override;
@@ -54,7 +54,9 @@ class UninstallSequence final : public UninstallSession {
   void End(UninstallerState& state);
   void OpenCompletionAddress(const UninstallerState& state);
 
-  UninstallerMachine& m_;
+  platform::Machine& machine_;
+  Services& services_;
+  UninstallerParts& parts_;
   std::wstring definitionPath_;
   std::wstring completionAddress_;  // OPENURLUNINSTALL after its draw; empty: none this time
   int codePage_ = 0;  // the definition file's encoding; files written anew use it
@@ -67,11 +69,9 @@ class UninstallSequence final : public UninstallSession {
   std::vector<std::wstring> keptBackups_;  // backup folders whose copies stay, and then the definition file
 
   UninstallRunState run_;
+  DesktopUser* actingUser_ = nullptr;  // the desktop user, while the run acts for it
   InstallerState componentState_;  // the system folder for the registration tool
-  Win64Redirection redirection_;
-  ComponentMachine componentMachine_;
   ComponentRegistration components_;
-  UninstallMachine machine_;
 };
 
 }  // namespace tovak

@@ -31,16 +31,16 @@ bool AtLeast(const WindowsVersion& v, uint32_t major, uint32_t minor) {
 }
 
 // An unknown answer counts as elevated when Program Files can be written.
-int Elevation(UninstallerState& state, UninstallerMachine& machine) {
-  return ElevationOrWritable(machine.machine.system, machine.files, state.folders.ProgramFiles);
+int Elevation(UninstallerState& state, platform::Machine& machine, Services& services) {
+  return ElevationOrWritable(machine.system, services.files, state.folders.ProgramFiles);
 }
 
 // The console user and its administrator state (1, 0, or 2 unknown).
-DesktopUserInfo AskDesktopUser(UninstallerMachine& machine, bool administrator) {
-  const WindowsVersion& v = machine.os.Version();
+DesktopUserInfo AskDesktopUser(Services& services, DesktopUser& desktopUser, bool administrator) {
+  const WindowsVersion& v = services.os.Version();
   DesktopUserInfo info;
   if (!AtLeast(v, 5, 0)) return info;
-  if (!machine.desktopUser.Query(info)) {
+  if (!desktopUser.Query(info)) {
     info = DesktopUserInfo();
   } else if (!info.found) {
     info.adminState = administrator && v.major == 5 && v.minor == 0 ? 0 : 2;
@@ -48,35 +48,35 @@ DesktopUserInfo AskDesktopUser(UninstallerMachine& machine, bool administrator) 
   return info;
 }
 
-void RefuseAdministratorRequired(UninstallerState& state, UninstallerMachine& machine) {
-  EndWithNotice(state, machine.windows, kAdministratorRequiredCaption, kAdministratorRequiredText,
+void RefuseAdministratorRequired(UninstallerState& state, UninstallerWindows& windows) {
+  EndWithNotice(state, windows, kAdministratorRequiredCaption, kAdministratorRequiredText,
                 uninstaller_exit::kRefused);
 }
 
 // The administrator who is not the desktop user, for an install that was made
 // without administrator rights: in auto mode the uninstall goes on.
-void RefuseAdministratorUnlessAuto(UninstallerState& state, UninstallerMachine& machine) {
+void RefuseAdministratorUnlessAuto(UninstallerState& state, UninstallerWindows& windows) {
   state.TheCaptionLine = kAdministratorNotAllowedText;
   if (!state.switches.AutoUninstallMode)
-    EndWithNotice(state, machine.windows, kAdministratorNotAllowedCaption, kAdministratorNotAllowedText,
+    EndWithNotice(state, windows, kAdministratorNotAllowedCaption, kAdministratorNotAllowedText,
                   uninstaller_exit::kRefused);
 }
 
 // Windows Vista and later: acting as the desktop user for the installs that
 // need it. True when the warning about another installing user is still due.
-bool PrepareForDesktopUser(UninstallerState& state, UninstallerMachine& machine, const Accounts& a) {
+bool PrepareForDesktopUser(UninstallerState& state, UninstallerParts& parts, const Accounts& a) {
   const UninstallDefinitionFacts& f = state.facts;
   if (!a.administrator || !a.anotherUser) return true;
   const bool nonAdminInstall = !f.ADMINREQ && !f.ADMREQTHREAD;
   const bool installMode1 = f.USEDINSTALLMODE == 1 && !nonAdminInstall;
   if (!nonAdminInstall && !installMode1) return true;
-  const bool usable = machine.desktopUser.PrepareActingAs();
+  const bool usable = parts.desktopUser.PrepareActingAs();
   state.ActingAsDesktopUser = usable;
-  if (nonAdminInstall && !usable) RefuseAdministratorUnlessAuto(state, machine);
+  if (nonAdminInstall && !usable) RefuseAdministratorUnlessAuto(state, parts.windows);
   return installMode1 && !usable;
 }
 
-void WarnAboutInstallingUser(UninstallerState& state, UninstallerMachine& machine, const Accounts& a) {
+void WarnAboutInstallingUser(UninstallerState& state, UninstallerWindows& windows, const Accounts& a) {
   const UninstallDefinitionFacts& f = state.facts;
   const std::wstring desktop = TrimBlanks(a.desktop.name), installer = TrimBlanks(f.LOGGEDON_USER_ACCOUNT);
   if (state.switches.AutoUninstallMode || !f.ImpersonatingAclLine || desktop.empty() || installer.empty() ||
@@ -90,31 +90,32 @@ void WarnAboutInstallingUser(UninstallerState& state, UninstallerMachine& machin
       L"it from the same user account as the one that installed by running uninstall as an administrator from within "
       L"that account. If you do not do this, some items may not be uninstalled correctly. Do you want to continue "
       L"with the uninstall anyway?";
-  if (!machine.windows.ConfirmWarning(L"Warning!", text)) throw UninstallerEnded{uninstaller_exit::kRefused};
+  if (!windows.ConfirmWarning(L"Warning!", text)) throw UninstallerEnded{uninstaller_exit::kRefused};
 }
 
 }  // namespace
 
-void Check64BitWindows(UninstallerState& state, UninstallerMachine& machine) {
+void Check64BitWindows(UninstallerState& state, Services& services, UninstallerWindows& windows) {
   if (state.facts.Mode64Bit != 1 && state.facts.Mode64Bit != 2) return;
-  if (!machine.os.Is64BitWindows())
-    EndWithNotice(state, machine.windows, L"Error: 64-bit OS required", kNeeds64BitText, uninstaller_exit::kRefused);
+  if (!services.os.Is64BitWindows())
+    EndWithNotice(state, windows, L"Error: 64-bit OS required", kNeeds64BitText, uninstaller_exit::kRefused);
 }
 
-void CheckAccounts(UninstallerState& state, UninstallerMachine& machine) {
-  if (!machine.os.IsNt()) return;
+void CheckAccounts(UninstallerState& state, platform::Machine& machine, Services& services, UninstallerParts& parts) {
+  if (!services.os.IsNt()) return;
   const UninstallDefinitionFacts& f = state.facts;
-  const WindowsVersion& v = machine.os.Version();
+  const WindowsVersion& v = services.os.Version();
   Accounts a;
-  a.administrator = machine.machine.system.IsAdministratorsMember();
-  if (!a.administrator && f.ADMINREQ) RefuseAdministratorRequired(state, machine);
-  if (AtLeast(v, 5, 0) && f.ADMREQTHREAD && Elevation(state, machine) != 1) RefuseAdministratorRequired(state, machine);
-  a.desktop = AskDesktopUser(machine, a.administrator);
-  a.anotherUser = a.desktop.adminState == 0 && ToUpper(a.desktop.name) != ToUpper(machine.desktopUser.CurrentUserName());
+  a.administrator = machine.system.IsAdministratorsMember();
+  if (!a.administrator && f.ADMINREQ) RefuseAdministratorRequired(state, parts.windows);
+  if (AtLeast(v, 5, 0) && f.ADMREQTHREAD && Elevation(state, machine, services) != 1)
+    RefuseAdministratorRequired(state, parts.windows);
+  a.desktop = AskDesktopUser(services, parts.desktopUser, a.administrator);
+  a.anotherUser = a.desktop.adminState == 0 && ToUpper(a.desktop.name) != ToUpper(parts.desktopUser.CurrentUserName());
   if (v.major >= 6) {
-    if (PrepareForDesktopUser(state, machine, a)) WarnAboutInstallingUser(state, machine, a);
+    if (PrepareForDesktopUser(state, parts, a)) WarnAboutInstallingUser(state, parts.windows, a);
   } else if (v.major == 5 && a.administrator && a.anotherUser && !f.ADMINREQ && !f.ADMREQTHREAD) {
-    RefuseAdministratorUnlessAuto(state, machine);
+    RefuseAdministratorUnlessAuto(state, parts.windows);
   }
 }
 

@@ -13,11 +13,11 @@ extern const wchar_t kAdministratorNotAllowedText[];
 extern const wchar_t kNeeds64BitText[];
 
 // 64BITMODE 1 or 2 on a Windows that is not 64-bit.
-void Check64BitWindows(UninstallerState& state, UninstallerMachine& machine);
+void Check64BitWindows(UninstallerState& state, Services& services, UninstallerWindows& windows);
 
 // Administrator rights, elevation, and the desktop user against the account
 // that installed; on Windows NT-family systems only. May set
 // ActingAsDesktopUser.
-void CheckAccounts(UninstallerState& state, UninstallerMachine& machine);
+void CheckAccounts(UninstallerState& state, platform::Machine& machine, Services& services, UninstallerParts& parts);
 
 }  // namespace tovak

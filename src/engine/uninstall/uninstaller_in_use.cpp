@@ -41,9 +41,8 @@ std::vector<std::wstring> Entries(platform::FileSystem& fileSystem, const std::w
 
 class InUseProcessing {
  public:
-  InUseProcessing(UninstallerState& state, UninstallerMachine& machine)
-      : state_(state), m_(machine), redirection_(machine.machine.system),
-        restart_{machine.machine.files, machine.os, redirection_, nullptr} {}
+  InUseProcessing(UninstallerState& state, platform::Machine& machine, Services& services, HelperTaskRemover* tasks)
+      : state_(state), machine_(machine), services_(services), tasks_(tasks) {}
 
   void Run();
 
@@ -52,25 +51,27 @@ class InUseProcessing {
   void RegisterFile(std::wstring line);
   void ScheduleEmptiedFolders();
   void DeleteHelperTasks();
-  void ScheduleDelete(const std::wstring& path) { RegisterRestartDelete(restart_, m_.os.Version().platformId, path); }
+  void ScheduleDelete(const std::wstring& path) {
+    RegisterRestartDelete(machine_, services_, services_.os.Version().platformId, path);
+  }
 
   UninstallerState& state_;
-  UninstallerMachine& m_;
-  Win64Redirection redirection_;
-  RestartMachine restart_;
+  platform::Machine& machine_;
+  Services& services_;
+  HelperTaskRemover* tasks_;
   std::wstring folder_, base_, programName_;
 };
 
 void InUseProcessing::Run() {
-  if (m_.machine.system.OtherInstanceRunning()) return;
-  state_.folders = SetUpUninstallerFolders(m_);
+  if (machine_.processes.OtherInstanceRunning()) return;
+  state_.folders = SetUpUninstallerFolders(machine_, services_);
   folder_ = StripTrailingBackslash(state_.switches.InUseFolder);
   if (folder_.empty()) return;
   const std::wstring list = folder_ + L"\\" + kInUseListName;
-  if (!m_.machine.files.IsProtectedFolder(folder_) || !m_.machine.files.IsProtectedFile(list)) return;
+  if (!machine_.files.IsProtectedFolder(folder_) || !machine_.files.IsProtectedFile(list)) return;
   int codePage = kCpDefault;
   bool bom = false;
-  const std::vector<std::wstring> lines = SplitTextLines(m_.files.GetContents(list, codePage, kCpDefault, bom));
+  const std::vector<std::wstring> lines = SplitTextLines(services_.files.GetContents(list, codePage, kCpDefault, bom));
   if (lines.size() >= 1) base_ = StripTrailingBackslash(TrimBlanks(lines[0]));
   if (lines.size() >= 2) programName_ = TrimBlanks(lines[1]);
   for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -81,20 +82,20 @@ void InUseProcessing::Run() {
       RegisterFile(line);
     }
   }
-  m_.files.SetAttributes(list, 0);
-  m_.files.DeleteFileLong(list, true);
+  services_.files.SetAttributes(list, 0);
+  services_.files.DeleteFileLong(list, true);
   ScheduleEmptiedFolders();
   DeleteHelperTasks();
 }
 
 void InUseProcessing::DeleteLeftover(const std::wstring& path) {
   if (!InsideFolder(path, folder_)) return;
-  if (m_.files.FolderExists(path)) {
-    m_.files.DeleteMatching(path, true, false, L"*.*", L"");
-    m_.files.RemoveFolderLong(path, true);
+  if (services_.files.FolderExists(path)) {
+    services_.files.DeleteMatching(path, true, false, L"*.*", L"");
+    services_.files.RemoveFolderLong(path, true);
   } else {
-    m_.files.SetAttributes(path, 0);
-    m_.files.DeleteFileLong(path, true);
+    services_.files.SetAttributes(path, 0);
+    services_.files.DeleteFileLong(path, true);
   }
 }
 
@@ -109,10 +110,9 @@ void InUseProcessing::RegisterFile(std::wstring line) {
   if (!register_ || path.empty()) return;
   InstallerState registrationState;
   registrationState.SystemFolder = state_.folders.System;
-  ComponentMachine components{m_.files, m_.machine.system, m_.machine.registry, m_.os, nullptr};
-  ComponentRegistration registration(registrationState, components);
-  if (is64Bit && m_.os.Is64BitWindows()) {
-    RedirectionOff off(redirection_);
+  ComponentRegistration registration(registrationState, machine_, services_);
+  if (is64Bit && services_.os.Is64BitWindows()) {
+    RedirectionOff off(services_.redirection);
     registration.RegisterComponent64(state_.folders.System, path);
   } else {
     registration.RegisterComponent32(path);
@@ -120,31 +120,32 @@ void InUseProcessing::RegisterFile(std::wstring line) {
 }
 
 void InUseProcessing::ScheduleEmptiedFolders() {
-  const std::vector<std::wstring> left = Entries(m_.machine.files, folder_);
+  const std::vector<std::wstring> left = Entries(machine_.files, folder_);
   const bool ownFolder = ToUpper(StripTrailingBackslash(state_.OwnFolder)) == ToUpper(folder_);
   if (!left.empty() && !(left.size() == 1 && ownFolder)) return;
   if (!left.empty()) ScheduleDelete(state_.OwnPath);
   ScheduleDelete(folder_);
   if (base_.empty()) return;
   for (const wchar_t* fixed : {kProcessingFolder, kPlatformFolder})
-    if (Entries(m_.machine.files, base_ + fixed).size() == 1) ScheduleDelete(base_ + fixed);
+    if (Entries(machine_.files, base_ + fixed).size() == 1) ScheduleDelete(base_ + fixed);
 }
 
 // The task that runs this very process may refuse to go while it runs: then
 // it is stopped first.
 void InUseProcessing::DeleteHelperTasks() {
-  if (!m_.tasks || programName_.empty() || state_.switches.HelperTask == 0) return;
+  if (!tasks_ || programName_.empty() || state_.switches.HelperTask == 0) return;
   const std::wstring name = kHelperTaskName + programName_;
   const wchar_t* const order[2][2] = {{L"-2", L"-1"}, {L"-1", L"-2"}};
   for (const wchar_t* suffix : order[state_.switches.HelperTask - 1])
-    if (!m_.tasks->DeleteTask(name + suffix, false)) m_.tasks->DeleteTask(name + suffix, true);
+    if (!tasks_->DeleteTask(name + suffix, false)) tasks_->DeleteTask(name + suffix, true);
 }
 
 }  // namespace
 
-int RunInUseProcessing(UninstallerState& state, UninstallerMachine& machine) {
+int RunInUseProcessing(UninstallerState& state, platform::Machine& machine, Services& services,
+                       HelperTaskRemover* tasks) {
   try {
-    InUseProcessing(state, machine).Run();
+    InUseProcessing(state, machine, services, tasks).Run();
   } catch (...) {
     // Any error of this mode ends it quietly: it runs unattended at logon.
   }

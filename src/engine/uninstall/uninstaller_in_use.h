@@ -17,6 +17,7 @@ namespace tovak {
 extern const wchar_t kInUseListName[];  // "TOVAKregisf.dat"
 
 // Always ends with 0.
-int RunInUseProcessing(UninstallerState& state, UninstallerMachine& machine);
+int RunInUseProcessing(UninstallerState& state, platform::Machine& machine, Services& services,
+                       HelperTaskRemover* tasks);
 
 }  // namespace tovak

@@ -69,30 +69,30 @@ std::wstring Unquoted(std::wstring text) {
 // A patch whose successor is gone for good leaves no entry behind that would
 // offer its removal again: the entry is taken out when it names this very
 // definition file.
-void RemoveOwnEntry(UninstallerState& state, UninstallerMachine& machine) {
+void RemoveOwnEntry(UninstallerState& state, platform::Registry& registry) {
   const std::wstring own = ToUpper(Unquoted(state.switches.UninstallSettingsFile));
   for (platform::RegistryRoot root : {platform::RegistryRoot::LocalMachine, platform::RegistryRoot::CurrentUser}) {
     const platform::RegistryKey key{root, kUninstallKey + state.facts.NAME + state.facts.VERSION, state.RegistryView};
     RegistryValue value;
     std::wstring command;
-    if (machine.machine.registry.QueryValue(key, L"UninstallString", value) != platform::kOk ||
+    if (registry.QueryValue(key, L"UninstallString", value) != platform::kOk ||
         !ReadRegistryText(value, command))
       continue;
     const std::wstring upper = ToUpper(command);
     std::size_t exe = upper.find(L".EXE");
     if (upper.find(L"TOVAKUN") == std::wstring::npos || exe == std::wstring::npos) return;
     if (ToUpper(Unquoted(command.substr(exe + 4))) == own) {
-      machine.machine.registry.DeleteValue(key, L"UninstallString");
-      machine.machine.registry.DeleteValue(key, L"DisplayName");
-      machine.machine.registry.DeleteKey(key);
+      registry.DeleteValue(key, L"UninstallString");
+      registry.DeleteValue(key, L"DisplayName");
+      registry.DeleteKey(key);
     }
     return;
   }
 }
 
-Verdict Judge(UninstallerState& state, UninstallerMachine& machine, std::wstring& blocker) {
+Verdict Judge(UninstallerState& state, platform::Registry& registry, UnicodeFile& files, std::wstring& blocker) {
   const std::vector<std::wstring> programs =
-      Section(FileLines(machine.files, state.facts.ADDEDAUTORUNUNINSTALLTO), L"RUNPROGRAMS");
+      Section(FileLines(files, state.facts.ADDEDAUTORUNUNINSTALLTO), L"RUNPROGRAMS");
   std::wstring newest;
   for (const std::wstring& line : programs)
     if (!line.empty()) {
@@ -109,14 +109,14 @@ Verdict Judge(UninstallerState& state, UninstallerMachine& machine, std::wstring
       upper.find(L'.', tovakun) == std::wstring::npos || automatic == std::wstring::npos || automatic < exe)
     return Verdict::Unnamed;
   const std::vector<std::wstring> patch =
-      Section(FileLines(machine.files, Unquoted(newest.substr(exe + 4, automatic - exe - 4))), L"PROGRAMINFO");
+      Section(FileLines(files, Unquoted(newest.substr(exe + 4, automatic - exe - 4))), L"PROGRAMINFO");
   bool hasName = false, hasVersion = false, hasManual = false;
   const std::wstring name = KeyValue(patch, L"NAME:", hasName);
   const std::wstring version = KeyValue(patch, L"VERSION:", hasVersion);
   const bool manual = ToUpper(KeyValue(patch, L"MANUALUNINSTALLSUPPORT:", hasManual)) == L"YES";
   if (manual) return Verdict::Unnamed;
   if (!hasName) {
-    RemoveOwnEntry(state, machine);
+    RemoveOwnEntry(state, registry);
     return Verdict::ForGood;
   }
   blocker = name + L" " + version;
@@ -125,16 +125,17 @@ Verdict Judge(UninstallerState& state, UninstallerMachine& machine, std::wstring
 
 }  // namespace
 
-void CheckPatchOrder(UninstallerState& state, UninstallerMachine& machine) {
+void CheckPatchOrder(UninstallerState& state, platform::Machine& machine, Services& services,
+                     UninstallerWindows& windows) {
   std::wstring blocker;
-  const Verdict verdict = Judge(state, machine, blocker);
+  const Verdict verdict = Judge(state, machine.registry, services.files, blocker);
   if (verdict == Verdict::Removable) return;
   const std::wstring text = verdict == Verdict::Named     ? kPatchBlockedByNamedText + blocker
                             : verdict == Verdict::ForGood ? std::wstring(kPatchBlockedForGoodText)
                                                           : std::wstring(kPatchBlockedByUnnamedText);
-  machine.files.SetAttributes(Unquoted(state.switches.UninstallSettingsFile),
+  services.files.SetAttributes(Unquoted(state.switches.UninstallSettingsFile),
                               platform::kAttrHidden | platform::kAttrReadOnly);
-  EndWithNotice(state, machine.windows, machine.windows.Text(state.LanguageBase, 8), text, uninstaller_exit::kDone);
+  EndWithNotice(state, windows, windows.Text(state.LanguageBase, 8), text, uninstaller_exit::kDone);
 }
 
 }  // namespace tovak

@@ -17,6 +17,7 @@ extern const wchar_t kPatchBlockedForGoodText[];
 
 // Returns when this patch may be removed; otherwise tells the user, makes the
 // definition file hidden and read-only again and ends with 0.
-void CheckPatchOrder(UninstallerState& state, UninstallerMachine& machine);
+void CheckPatchOrder(UninstallerState& state, platform::Machine& machine, Services& services,
+                     UninstallerWindows& windows);
 
 }  // namespace tovak

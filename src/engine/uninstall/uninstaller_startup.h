@@ -53,10 +53,11 @@ struct UninstallerBuiltInVersion {
 };
 
 // Runs the start-up to its end; the exit code of the process.
-int RunUninstaller(UninstallerMachine& machine, const UninstallerBuiltInVersion& builtIn);
+int RunUninstaller(platform::Machine& machine, Services& services, UninstallerParts& parts,
+                   const UninstallerBuiltInVersion& builtIn);
 
 // The running copy is deleted at the next restart (unless in-use processing
 // still needs it), and so is its own folder below the temp folder after it.
-void ScheduleOwnExecutableDeletion(UninstallerState& state, UninstallerMachine& machine);
+void ScheduleOwnExecutableDeletion(UninstallerState& state, platform::Machine& machine, Services& services);
 
 }  // namespace tovak

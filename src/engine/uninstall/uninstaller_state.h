@@ -1,20 +1,18 @@
 // What the uninstaller's start-up works with and fills: the run's state, the
 // few values of the uninstall definition file that start-up needs, and the
 // interfaces to the rest of the program (the uninstall itself, its windows,
-// the desktop user, the helper tasks) and to the machine.
+// the desktop user, the helper tasks).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/uninstaller_look.h"
-#include "services/desktop_user.h"
 #include "core/uninstaller_command_line.h"
+#include "core/uninstaller_look.h"
 #include "platform/machine.h"
-#include "services/os_info_reboot.h"
-#include "services/program_launcher.h"
-#include "services/unicode_file.h"
+#include "services/desktop_user.h"
+#include "services/services.h"
 
 namespace tovak {
 
@@ -117,15 +115,12 @@ class HelperTaskRemover {
   virtual bool DeleteTask(const std::wstring& name, bool stopFirst) = 0;
 };
 
-struct UninstallerMachine {
-  platform::Machine& machine;
-  UnicodeFile& files;
-  OSInfoReboot& os;
+// The uninstaller's own collaborators, beside the machine and the services.
+struct UninstallerParts {
   UninstallerWindows& windows;
   UninstallSession* session;  // set before the start-up runs
   DesktopUser& desktopUser;
   HelperTaskRemover* tasks;  // none: the helper tasks are left alone
-  ProgramLauncher* launcher = nullptr;  // starts the uninstall's programs; none: the plain start
 };
 
 // How a step ends the uninstaller; the exit routine is run where it is caught.

@@ -32,9 +32,9 @@ std::wstring Unquoted(const std::wstring& path) {
 // apply where the system keeps access lists. A copy that runs elevated from a
 // folder others can write is untrusted code itself: a test of its file would
 // add nothing.
-bool TrustChecksApply(const UninstallerState& state, UninstallerMachine& machine) {
-  return state.switches.TempCopy && RunsElevated(machine.machine.system, machine.os.IsNt()) &&
-         machine.machine.files.IsProtectedFolder(state.OwnFolder);
+bool TrustChecksApply(const UninstallerState& state, platform::Machine& machine, Services& services) {
+  return state.switches.TempCopy && RunsElevated(machine.system, services.os.IsNt()) &&
+         machine.files.IsProtectedFolder(state.OwnFolder);
 }
 
 std::wstring DefinitionOfUninstallCommand(const std::wstring& command) {
@@ -48,7 +48,7 @@ std::wstring DefinitionOfUninstallCommand(const std::wstring& command) {
   return std::wstring();
 }
 
-bool EntryNamesDefinition(UninstallerMachine& machine, const std::wstring& program,
+bool EntryNamesDefinition(platform::Machine& machine, const std::wstring& program,
                           const std::wstring& definitionPath) {
   using platform::RegistryRoot, platform::RegistryView;
   const std::wstring key = kEntriesKey + program;
@@ -59,23 +59,25 @@ bool EntryNamesDefinition(UninstallerMachine& machine, const std::wstring& progr
                                            {RegistryRoot::LocalMachine, key, RegistryView::Bits32},
                                            {RegistryRoot::CurrentUser, key, RegistryView::Default}};
   for (const platform::RegistryKey& entry : entries)
-    if (EntryCommandNames(machine.machine.registry, entry, definitionPath)) return true;
+    if (EntryCommandNames(machine.registry, entry, definitionPath)) return true;
   return false;
 }
 
 // A file that does not exist is left to the load, which reports it as missing.
-std::wstring RefuseUnprotectedDefinition(const UninstallerState& state, UninstallerMachine& machine) {
+std::wstring RefuseUnprotectedDefinition(const UninstallerState& state, platform::Machine& machine,
+                                         Services& services) {
   const std::wstring& path = state.switches.UninstallSettingsFile;
-  if (!TrustChecksApply(state, machine) || !machine.files.FileExists(path) || machine.machine.files.IsProtectedFile(path))
+  if (!TrustChecksApply(state, machine, services) || !services.files.FileExists(path) ||
+      machine.files.IsProtectedFile(path))
     return std::wstring();
   return L"Uninstall Error: The Uninstall definition file " + path +
          L" can be changed by users who are not administrators, so it cannot be used to uninstall with administrator "
          L"rights.  Uninstall aborted.";
 }
 
-std::wstring RefuseUnlistedDefinition(const UninstallerState& state, UninstallerMachine& machine) {
+std::wstring RefuseUnlistedDefinition(const UninstallerState& state, platform::Machine& machine, Services& services) {
   const std::wstring& path = state.switches.UninstallSettingsFile;
-  if (!TrustChecksApply(state, machine) ||
+  if (!TrustChecksApply(state, machine, services) ||
       EntryNamesDefinition(machine, state.facts.NAME + state.facts.VERSION, path))
     return std::wstring();
   return L"Uninstall Error: The Uninstall definition file " + path +

@@ -24,17 +24,17 @@ std::wstring DefinitionOfUninstallCommand(const std::wstring& command);
 // Whether an entry "SOFTWARE\...\UNINSTALL\" `program` (the machine's, in
 // either registry view, or the user's) has an UninstallString that names
 // `definitionPath`.
-bool EntryNamesDefinition(UninstallerMachine& machine, const std::wstring& program,
+bool EntryNamesDefinition(platform::Machine& machine, const std::wstring& program,
                           const std::wstring& definitionPath);
 
 // Whether the tests below apply to this run: an elevated copy, on a system
 // that keeps access lists (see the .cpp).
-bool TrustChecksApply(const UninstallerState& state, UninstallerMachine& machine);
+bool TrustChecksApply(const UninstallerState& state, platform::Machine& machine, Services& services);
 
 // Why an elevated copy must not use the definition file: its protection
 // before it is read (empty: none to refuse).
-std::wstring RefuseUnprotectedDefinition(const UninstallerState& state, UninstallerMachine& machine);
+std::wstring RefuseUnprotectedDefinition(const UninstallerState& state, platform::Machine& machine, Services& services);
 // ... and after it was read, whether the entry of its program names it.
-std::wstring RefuseUnlistedDefinition(const UninstallerState& state, UninstallerMachine& machine);
+std::wstring RefuseUnlistedDefinition(const UninstallerState& state, platform::Machine& machine, Services& services);
 
 }  // namespace tovak

@@ -94,4 +94,40 @@ SysError MemoryProcesses::RmEndSession(uint32_t session) {
   return kOk;
 }
 
+// ---- mutexes ----
+
+bool MemoryProcesses::MutexOwned(const std::wstring& name) const {
+  auto it = mutexes_.find(ToUpper(name));
+  return it != mutexes_.end() && it->second.ownedHere;
+}
+
+Processes::MutexHandle MemoryProcesses::CreateOwnedMutex(const std::wstring& name, bool& existed) {
+  MemoryMutex& mutex = mutexes_[ToUpper(name)];
+  existed = mutex.heldElsewhere || mutex.ownedHere;
+  if (!existed) mutex.ownedHere = true;
+  mutexHandles_[nextMutex_] = ToUpper(name);
+  return nextMutex_++;
+}
+
+bool MemoryProcesses::WaitForMutex(MutexHandle handle, uint32_t timeoutMs) {
+  auto it = mutexHandles_.find(handle);
+  if (it == mutexHandles_.end()) return false;
+  MemoryMutex& mutex = mutexes_[it->second];
+  const uint64_t now = system_.TickCount();
+  if (mutex.heldElsewhere && mutex.releasedAt > now) {
+    system_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(timeoutMs, mutex.releasedAt - now)));
+    if (mutex.releasedAt > system_.TickCount()) return false;
+  }
+  mutex.heldElsewhere = false;
+  mutex.ownedHere = true;
+  return true;
+}
+
+void MemoryProcesses::CloseMutex(MutexHandle handle) {
+  auto it = mutexHandles_.find(handle);
+  if (it == mutexHandles_.end()) return;
+  mutexes_[it->second].ownedHere = false;
+  mutexHandles_.erase(it);
+}
+
 }  // namespace tovak::platform

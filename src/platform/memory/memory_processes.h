@@ -1,15 +1,18 @@
 // The in-memory machine's processes: programs the tests start (with their
 // image paths, sessions and the files they hold), processes whose image path
-// cannot be read, ends that fail, and a Restart Manager whose answers the
-// tests script. A process that ends lets go of its image and its files.
+// cannot be read, ends that fail, named mutexes that other processes may hold,
+// and a Restart Manager whose answers the tests script. A process that ends
+// lets go of its image and its files.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/text_case.h"
 #include "platform/memory/memory_file_system.h"
 #include "platform/processes.h"
+#include "platform/system.h"
 
 namespace tovak::platform {
 
@@ -23,7 +26,8 @@ struct MemoryProcess {
 
 class MemoryProcesses final : public Processes {
  public:
-  explicit MemoryProcesses(MemoryFileSystem& files) : files_(files) {}
+  // Waits for a mutex move the clock of `system` on.
+  MemoryProcesses(MemoryFileSystem& files, System& system) : files_(files), system_(system) {}
 
   // --- setting up and inspecting ---
   // Starts `process`: its image counts as running, its files as held open.
@@ -42,6 +46,14 @@ class MemoryProcesses final : public Processes {
   // Every Terminate call, in order (also those that failed).
   const std::vector<uint32_t>& TerminateCalls() const { return terminateCalls_; }
   void SetConsoleSessionId(uint32_t id) { consoleSession_ = id; }
+  void SetOtherInstanceRunning(bool running) { otherInstance_ = running; }
+  // A mutex that another process holds (until the clock reaches `releasedAt`,
+  // or for good) exists already.
+  void HoldMutexElsewhere(const std::wstring& name, uint64_t releasedAt = UINT64_MAX) {
+    mutexes_[ToUpper(name)] = {true, releasedAt, false};
+  }
+  bool MutexOwned(const std::wstring& name) const;
+  int OpenMutexCount() const { return static_cast<int>(mutexHandles_.size()); }
 
   // The Restart Manager: missing (StartSession fails with `error`) or present;
   // its affected list and the result of RmShutdown (with 0 the affected
@@ -61,6 +73,10 @@ class MemoryProcesses final : public Processes {
   bool Snapshot(bool fullPaths, std::vector<ProcessEntry>& out) override;
   SysError Terminate(uint32_t processId) override;
   uint32_t ConsoleSessionId() override { return consoleSession_; }
+  bool OtherInstanceRunning() override { return otherInstance_; }
+  MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) override;
+  bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) override;
+  void CloseMutex(MutexHandle mutex) override;
   SysError RmStartSession(uint32_t& session, std::wstring& sessionKey) override;
   SysError RmRegisterFiles(uint32_t session, const std::vector<std::wstring>& files) override;
   AffectedList RmGetList(uint32_t session) override;
@@ -71,7 +87,18 @@ class MemoryProcesses final : public Processes {
   bool SessionOpen(uint32_t session) const;
   void End(uint32_t id);
 
+  struct MemoryMutex {
+    bool heldElsewhere = false;
+    uint64_t releasedAt = 0;
+    bool ownedHere = false;
+  };
+
   MemoryFileSystem& files_;
+  System& system_;
+  std::map<std::wstring, MemoryMutex> mutexes_;
+  std::map<MutexHandle, std::wstring> mutexHandles_;
+  MutexHandle nextMutex_ = 1;
+  bool otherInstance_ = false;
   std::map<uint32_t, MemoryProcess> running_;
   std::map<uint32_t, SysError> refusals_;
   std::vector<uint32_t> terminateCalls_;

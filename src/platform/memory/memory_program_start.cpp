@@ -14,7 +14,7 @@ void MemoryProgramStart::SetProgram(const std::wstring& path, const MemoryProgra
 
 MemoryProgram MemoryProgramStart::ProgramOf(const std::wstring& path) const {
   auto found = programs_.find(ToUpper(path));
-  return found != programs_.end() ? found->second : MemoryProgram();
+  return found != programs_.end() ? found->second : defaultProgram_;
 }
 
 uint32_t MemoryProgramStart::ExeType(const std::wstring& path) {
@@ -32,7 +32,7 @@ SysError MemoryProgramStart::Begin(const std::wstring& path, RecordedStart start
   const uint64_t now = system_.TickCount();
   const uint64_t endsAt = program.runsForMs == kRunsForever ? kRunsForever : now + program.runsForMs;
   process = nextHandle_++;
-  handles_[process] = {endsAt, program.exitCode};
+  handles_[process] = {endsAt, program.exitCode, starts_.size() - 1};
   return kOk;
 }
 
@@ -69,6 +69,7 @@ SysError MemoryProgramStart::StartProcess(const std::wstring& program, const std
 bool MemoryProgramStart::ExitCode(ProcessHandle process, uint32_t& code) {
   auto found = handles_.find(process);
   if (found == handles_.end()) return false;
+  waitedFor_.insert(found->second.start);
   code = system_.TickCount() >= found->second.endsAt ? found->second.exitCode : kStillActive;
   return true;
 }
@@ -76,6 +77,7 @@ bool MemoryProgramStart::ExitCode(ProcessHandle process, uint32_t& code) {
 bool MemoryProgramStart::WaitForEnd(ProcessHandle process, uint32_t milliseconds) {
   auto found = handles_.find(process);
   if (found == handles_.end()) return true;
+  waitedFor_.insert(found->second.start);
   const uint64_t now = system_.TickCount();
   if (now >= found->second.endsAt) return true;
   system_.Sleep(static_cast<uint32_t>(std::min<uint64_t>(milliseconds, found->second.endsAt - now)));

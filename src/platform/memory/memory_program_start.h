@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ class MemoryProgramStart final : public ProgramStart {
   MemoryProgramStart(MemoryFileSystem& files, System& system) : files_(files), system_(system) {}
 
   void SetProgram(const std::wstring& path, const MemoryProgram& program);
+  // What a program that SetProgram did not name is.
+  void SetDefaultProgram(const MemoryProgram& program) { defaultProgram_ = program; }
   void FailStarts(SysError error) { failStarts_ = error; }
   const std::vector<RecordedStart>& Starts() const { return starts_; }
+  // Whether the caller waited for (or asked for the exit code of) start `index` of Starts().
+  bool WaitedFor(std::size_t index) const { return waitedFor_.count(index) != 0; }
   int OpenHandles() const { return static_cast<int>(handles_.size()); }
   int MessagePumps() const { return messagePumps_; }
   const std::vector<uintptr_t>& HiddenWindows() const { return hiddenWindows_; }
@@ -64,6 +69,7 @@ class MemoryProgramStart final : public ProgramStart {
   struct Running {
     uint64_t endsAt = 0;
     uint32_t exitCode = 0;
+    std::size_t start = 0;  // its index in starts_
   };
   SysError Begin(const std::wstring& path, RecordedStart start, ProcessHandle& process);
   MemoryProgram ProgramOf(const std::wstring& path) const;
@@ -71,6 +77,8 @@ class MemoryProgramStart final : public ProgramStart {
   MemoryFileSystem& files_;
   System& system_;
   std::map<std::wstring, MemoryProgram> programs_;  // by upper-case path
+  MemoryProgram defaultProgram_;
+  std::set<std::size_t> waitedFor_;
   std::map<ProcessHandle, Running> handles_;
   ProcessHandle nextHandle_ = 1;
   std::vector<RecordedStart> starts_;

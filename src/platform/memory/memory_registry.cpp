@@ -8,16 +8,6 @@ namespace {
 
 const wchar_t kWow6432Node[] = L"Wow6432Node";
 
-std::wstring RootName(RegistryRoot root) {
-  switch (root) {
-    case RegistryRoot::ClassesRoot: return L"HKEY_CLASSES_ROOT";
-    case RegistryRoot::CurrentUser: return L"HKEY_CURRENT_USER";
-    case RegistryRoot::Users: return L"HKEY_USERS";
-    case RegistryRoot::LocalMachine: break;
-  }
-  return L"HKEY_LOCAL_MACHINE";
-}
-
 // The map key of the first `count` levels.
 std::wstring StoredKey(const std::vector<std::wstring>& levels, std::size_t count) {
   std::wstring joined;
@@ -74,7 +64,7 @@ SysError MemoryRegistry::Begin(RegOp op, const RegistryKey& key, const std::wstr
 SysError MemoryRegistry::Place(const RegistryKey& key, std::vector<std::wstring>& levels) const {
   if (!key.path.empty() && key.path[0] == L'\\') return kErrorBadPathname;
   levels = key.root == RegistryRoot::ClassesRoot ? SplitLevels(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes")
-                                                 : std::vector<std::wstring>{RootName(key.root)};
+                                                 : std::vector<std::wstring>{RegistryRootName(key.root)};
   for (auto& level : SplitLevels(key.path)) levels.push_back(level);
   ApplyView(key.view, levels);
   return kOk;

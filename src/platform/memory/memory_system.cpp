@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "core/text_case.h"
-#include "core/text_codec.h"
 
 namespace tovak::platform {
 namespace {
 
 constexpr SysError kErrorNoSuchPrivilege = 1313;
 constexpr SysError kErrorPrivilegeNotHeld = 1314;
-
-bool IsCp1252(int codePage) { return codePage == 0 || codePage == 1252; }
 
 }  // namespace
 
@@ -186,72 +183,6 @@ std::wstring MemorySystem::SpecialFolder(int csidl) {
   return found != kDefaults.end() ? found->second : std::wstring();
 }
 
-SysError MemorySystem::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
-  FileAttributeData data;
-  SysError error = files_.GetAttributes(program, data);
-  if (error != kOk) return error;
-  started_.push_back({program, arguments, wait});
-  return kOk;
-}
-
-SysError MemorySystem::RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments,
-                                        uint32_t& exitCode) {
-  SysError error = StartProgram(program, arguments, true);
-  if (error != kOk) return error;
-  auto code = exitCodes_.find(ToUpper(program));
-  exitCode = code != exitCodes_.end() ? code->second : 0;
-  return kOk;
-}
-
-// ---- the uninstaller's start-up ----
-
-bool MemorySystem::MutexOwned(const std::wstring& name) const {
-  auto it = mutexes_.find(ToUpper(name));
-  return it != mutexes_.end() && it->second.ownedHere;
-}
-
-System::MutexHandle MemorySystem::CreateOwnedMutex(const std::wstring& name, bool& existed) {
-  MemoryMutex& mutex = mutexes_[ToUpper(name)];
-  existed = mutex.heldElsewhere || mutex.ownedHere;
-  if (!existed) mutex.ownedHere = true;
-  mutexHandles_[nextMutex_] = ToUpper(name);
-  return nextMutex_++;
-}
-
-bool MemorySystem::WaitForMutex(MutexHandle handle, uint32_t timeoutMs) {
-  auto it = mutexHandles_.find(handle);
-  if (it == mutexHandles_.end()) return false;
-  MemoryMutex& mutex = mutexes_[it->second];
-  if (mutex.heldElsewhere && mutex.releasedAt > clock_) {
-    uint64_t waited = std::min<uint64_t>(timeoutMs, mutex.releasedAt - clock_);
-    clock_ += waited;
-    if (mutex.releasedAt > clock_) return false;
-  }
-  mutex.heldElsewhere = false;
-  mutex.ownedHere = true;
-  return true;
-}
-
-void MemorySystem::CloseMutex(MutexHandle handle) {
-  auto it = mutexHandles_.find(handle);
-  if (it == mutexHandles_.end()) return;
-  mutexes_[it->second].ownedHere = false;
-  mutexHandles_.erase(it);
-}
-
-SysError MemorySystem::LaunchProgram(const std::wstring& program, const std::wstring& arguments,
-                                     const std::wstring& workingFolder, bool elevated, bool wait,
-                                     uint32_t& exitCode) {
-  FileAttributeData data;
-  if (SysError error = files_.GetAttributes(program, data)) return error;
-  launched_.push_back({program, arguments, workingFolder, elevated, wait});
-  if (wait) {
-    auto code = exitCodes_.find(ToUpper(program));
-    exitCode = code != exitCodes_.end() ? code->second : launchExitCode_;
-  }
-  return kOk;
-}
-
 bool MemorySystem::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t) {
   FileAttributeData data;
   if (files_.GetAttributes(path, data) != kOk || selfRegistering_.count(ToUpper(path)) == 0) return false;
@@ -259,53 +190,11 @@ bool MemorySystem::CallComponentEntry(const std::wstring& path, const std::strin
   return true;
 }
 
-bool MemorySystem::FontResourceDescription(const std::wstring& path, std::wstring& description) {
-  if (!fontInfoAvailable_ || loadedFonts_.count(ToUpper(path)) == 0) return false;
-  description = fontFiles_.at(ToUpper(path)).first;
-  return true;
-}
-
-int MemorySystem::AddFontFile(const std::wstring& path) {
-  FileAttributeData data;
-  auto font = fontFiles_.find(ToUpper(path));
-  if (files_.GetAttributes(path, data) != kOk || font == fontFiles_.end()) return 0;
-  loadedFonts_.insert(font->first);
-  return font->second.second;
-}
-
 bool MemorySystem::PhysicalMemory(uint64_t& total, uint64_t& available) {
   if (!memoryKnown_) return false;
   total = memoryTotal_;
   available = memoryAvailable_;
   return true;
-}
-
-bool MemorySystem::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {
-  if (!IsCp1252(codePage)) return false;
-  text = DecodeCp1252(bytes);
-  return true;
-}
-
-bool MemorySystem::WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) {
-  if (!IsCp1252(codePage)) return false;
-  bytes = EncodeCp1252(text, lossless);
-  return true;
-}
-
-bool MemorySystem::SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) {
-  if (eventType == 100) {
-    restoreCalls_.push_back(L"begin " + description);
-    if (!restoreAvailable_) return false;
-    sequence = ++lastRestoreSequence_;
-    return true;
-  }
-  restoreCalls_.push_back(L"end " + std::to_wstring(sequence));
-  return restoreAvailable_;
-}
-
-bool MemorySystem::RemoveRestorePoint(int64_t sequence) {
-  restoreCalls_.push_back(L"remove " + std::to_wstring(sequence));
-  return restoreAvailable_;
 }
 
 }  // namespace tovak::platform

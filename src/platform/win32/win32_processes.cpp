@@ -4,6 +4,8 @@
 #include <restartmanager.h>
 #include <tlhelp32.h>
 
+#include "core/text_case.h"
+#include "platform/win32/module_file.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 
@@ -41,6 +43,13 @@ std::wstring QueriedImagePath(QueryFullProcessImageNameFn query, DWORD processId
   wchar_t path[kImagePathRoom + 1] = {};
   DWORD size = kImagePathRoom;
   return query(process.Get(), 0, path, &size) ? std::wstring(path, size) : std::wstring();
+}
+
+HANDLE AsHandle(Processes::MutexHandle mutex) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(mutex)); }
+
+std::wstring FileNameOf(const std::wstring& path) {
+  std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 // Below Vista: the first module of the process, or else the executable's name.
@@ -86,6 +95,34 @@ SysError Win32Processes::Terminate(uint32_t processId) {
 uint32_t Win32Processes::ConsoleSessionId() {
   auto active = SystemExport<WtsGetActiveConsoleSessionIdFn>(L"kernel32.dll", "WTSGetActiveConsoleSessionId");
   return active ? active() : 0xFFFFFFFFu;
+}
+
+bool Win32Processes::OtherInstanceRunning() {
+  const std::wstring ownName = ToUpper(FileNameOf(win32::ModuleFile(nullptr)));
+  std::vector<ProcessEntry> running;
+  if (ownName.empty() || !Snapshot(false, running)) return false;
+  const DWORD self = GetCurrentProcessId();
+  for (const ProcessEntry& entry : running)
+    if (entry.id != self && ToUpper(FileNameOf(entry.image)) == ownName) return true;
+  return false;
+}
+
+Processes::MutexHandle Win32Processes::CreateOwnedMutex(const std::wstring& name, bool& existed) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  existed = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+  return static_cast<MutexHandle>(reinterpret_cast<uintptr_t>(mutex));
+}
+
+bool Win32Processes::WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) {
+  DWORD result = WaitForSingleObject(AsHandle(mutex), timeoutMs);
+  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
+// ReleaseMutex fails harmlessly when this process does not own it.
+void Win32Processes::CloseMutex(MutexHandle mutex) {
+  if (!mutex) return;
+  ReleaseMutex(AsHandle(mutex));
+  CloseHandle(AsHandle(mutex));
 }
 
 SysError Win32Processes::RmStartSession(uint32_t& session, std::wstring& sessionKey) {

@@ -1,6 +1,6 @@
-// The running processes through the tool-help snapshot, and the Restart
-// Manager, loaded from rstrtmgr.dll at run time so that the programs still
-// start where it is missing (before Windows Vista).
+// The running processes through the tool-help snapshot, named mutexes, and
+// the Restart Manager, loaded from rstrtmgr.dll at run time so that the
+// programs still start where it is missing (before Windows Vista).
 #pragma once
 
 #include "platform/processes.h"
@@ -18,6 +18,10 @@ class Win32Processes final : public Processes {
   bool Snapshot(bool fullPaths, std::vector<ProcessEntry>& out) override;
   SysError Terminate(uint32_t processId) override;
   uint32_t ConsoleSessionId() override;
+  bool OtherInstanceRunning() override;
+  MutexHandle CreateOwnedMutex(const std::wstring& name, bool& existed) override;
+  bool WaitForMutex(MutexHandle mutex, uint32_t timeoutMs) override;
+  void CloseMutex(MutexHandle mutex) override;
 
   SysError RmStartSession(uint32_t& session, std::wstring& sessionKey) override;
   SysError RmRegisterFiles(uint32_t session, const std::vector<std::wstring>& files) override;

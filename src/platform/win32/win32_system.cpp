@@ -1,10 +1,10 @@
 #include "platform/win32/win32_system.h"
 
-#include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "core/paths.h"
+#include "platform/win32/module_file.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
@@ -52,15 +52,6 @@ bool TryRtlGetVersion(RTL_OSVERSIONINFOEXW& info) {
   return rtlGetVersion && rtlGetVersion(&info) == 0;  // STATUS_SUCCESS
 }
 
-// Code pages whose conversions refuse WC_NO_BEST_FIT_CHARS and a "used
-// default" pointer (ERROR_INVALID_FLAGS / ERROR_INVALID_PARAMETER): they are
-// either complete Unicode forms or stateful encodings.
-bool RefusesBestFitControl(int codePage) {
-  static const int kCodePages[] = {42, 50220, 50221, 50222, 50225, 50227, 50229, 52936, 54936, 65000, 65001};
-  return std::find(std::begin(kCodePages), std::end(kCodePages), codePage) != std::end(kCodePages) ||
-         (codePage >= 57002 && codePage <= 57011);
-}
-
 }  // namespace
 
 bool Win32System::GetVersion(WindowsVersion& out) {
@@ -105,12 +96,6 @@ std::wstring Win32System::SystemWow64Directory() {
 std::wstring Win32System::WindowsDirectory() { return SizedFolder(GetWindowsDirectoryW); }
 
 std::wstring Win32System::SystemDirectory() { return SizedFolder(GetSystemDirectoryW); }
-
-LocalTime Win32System::LocalNow() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-}
 
 bool Win32System::DisableRedirection(uintptr_t& previous) {
   auto disable = SystemExport<Wow64DisableFn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection");
@@ -193,8 +178,6 @@ bool Win32System::ReadOwnResource(const std::wstring& type, uint16_t id, std::st
   return true;
 }
 
-int Win32System::SystemLanguageId() { return GetSystemDefaultLangID(); }
-
 // Every group of the token counts, also one that UAC keeps only for denying
 // access: a filtered administrator is still an administrator, just not elevated.
 bool Win32System::IsAdministratorsMember() {
@@ -268,25 +251,6 @@ std::wstring Win32System::KnownFolder(KnownFolderId id) {
 
 namespace {
 
-// CreateProcessW with the window shown as asked; the process handle is kept.
-SysError Launch(const std::wstring& program, const std::wstring& arguments, WORD show,
-                win32::UniqueKernelHandle& processHandle) {
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!arguments.empty()) commandLine += L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = show;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return GetLastError();
-  }
-  processHandle.Reset(process.hProcess);
-  win32::UniqueKernelHandle threadHandle(process.hThread);
-  return kOk;
-}
-
 using ComponentEntry = HRESULT(STDAPICALLTYPE*)();
 
 // The thread runs the entry through this, so that the entry keeps its own signature.
@@ -295,28 +259,7 @@ DWORD WINAPI RunComponentEntry(LPVOID entry) {
   return 0;
 }
 
-using GetFontResourceInfoFn = BOOL(WINAPI*)(LPCWSTR, LPDWORD, LPVOID, DWORD);
-
 }  // namespace
-
-SysError Win32System::StartProgram(const std::wstring& program, const std::wstring& arguments, bool wait) {
-  win32::UniqueKernelHandle processHandle;
-  SysError error = Launch(program, arguments, SW_SHOWNORMAL, processHandle);
-  if (error == kOk && wait) WaitForSingleObject(processHandle.Get(), INFINITE);
-  return error;
-}
-
-SysError Win32System::RunHiddenAndWait(const std::wstring& program, const std::wstring& arguments,
-                                       uint32_t& exitCode) {
-  win32::UniqueKernelHandle processHandle;
-  SysError error = Launch(program, arguments, SW_HIDE, processHandle);
-  if (error != kOk) return error;
-  WaitForSingleObject(processHandle.Get(), INFINITE);
-  DWORD code = 0;
-  if (!GetExitCodeProcess(processHandle.Get(), &code)) return GetLastError();
-  exitCode = code;
-  return kOk;
-}
 
 // A library whose entry has not ended in time stays loaded: its thread may still run in it.
 bool Win32System::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) {
@@ -335,98 +278,12 @@ bool Win32System::CallComponentEntry(const std::wstring& path, const std::string
   return true;
 }
 
-bool Win32System::FontResourceDescription(const std::wstring& path, std::wstring& description) {
-  auto getInfo = SystemExport<GetFontResourceInfoFn>(L"gdi32.dll", "GetFontResourceInfoW");
-  wchar_t buffer[256] = {};
-  DWORD size = sizeof buffer;
-  if (!getInfo || !getInfo(path.c_str(), &size, buffer, 1)) return false;
-  buffer[255] = 0;
-  description = buffer;
-  return true;
-}
-
-int Win32System::AddFontFile(const std::wstring& path) { return AddFontResourceW(path.c_str()); }
-
-namespace {
-
-// System Restore's client library, loaded from the system folder the first
-// time a restore point is asked for; null where Windows has none.
-HMODULE RestoreClient() { return win32::SystemLibrary(L"srclient.dll"); }
-
-// The structures of SRSetRestorePointW (srrestoreptapi.h), packed as the API has them.
-#pragma pack(push, 1)
-struct RestorePointInfo {
-  DWORD eventType;
-  DWORD restorePointType;
-  INT64 sequenceNumber;
-  WCHAR description[256];
-};
-struct RestoreManagerStatus {
-  DWORD status;
-  INT64 sequenceNumber;
-};
-#pragma pack(pop)
-
-}  // namespace
-
-bool Win32System::SetRestorePoint(uint32_t eventType, const std::wstring& description, int64_t& sequence) {
-  using SetRestorePointFn = BOOL(WINAPI*)(RestorePointInfo*, RestoreManagerStatus*);
-  auto setRestorePoint = win32::ExportOf<SetRestorePointFn>(RestoreClient(), "SRSetRestorePointW");
-  if (!setRestorePoint) return false;
-  RestorePointInfo info{};
-  info.eventType = eventType;
-  info.restorePointType = 0;
-  info.sequenceNumber = sequence;
-  lstrcpynW(info.description, description.c_str(), 256);
-  RestoreManagerStatus status{};
-  if (!setRestorePoint(&info, &status)) return false;
-  if (eventType == 100) sequence = status.sequenceNumber;
-  return true;
-}
-
-bool Win32System::RemoveRestorePoint(int64_t sequence) {
-  using RemoveRestorePointFn = DWORD(WINAPI*)(DWORD);
-  auto removeRestorePoint = win32::ExportOf<RemoveRestorePointFn>(RestoreClient(), "SRRemoveRestorePoint");
-  return removeRestorePoint && removeRestorePoint(static_cast<DWORD>(sequence)) == ERROR_SUCCESS;
-}
-
-void Win32System::NotifyAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
 
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 uint64_t Win32System::TickCount() {
   auto getTickCount64 = SystemExport<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
   return getTickCount64 ? getTickCount64() : GetTickCount();
-}
-
-bool Win32System::AnsiToWide(int codePage, const std::string& bytes, std::wstring& text) {
-  text.clear();
-  if (bytes.empty()) return true;  // the call refuses a zero length
-  UINT page = static_cast<UINT>(codePage);
-  int size = static_cast<int>(bytes.size());
-  int length = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
-  if (length == 0) return false;
-  text.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(page, 0, bytes.data(), size, &text[0], length) == length;
-}
-
-bool Win32System::WideToAnsi(int codePage, const std::wstring& text, std::string& bytes, bool& lossless) {
-  bytes.clear();
-  lossless = true;
-  if (text.empty()) return true;  // the call refuses a zero length
-  UINT page = static_cast<UINT>(codePage);
-  bool control = !RefusesBestFitControl(codePage);
-  DWORD flags = control ? WC_NO_BEST_FIT_CHARS : 0;
-  BOOL usedDefault = FALSE;
-  BOOL* usedDefaultOut = control ? &usedDefault : nullptr;
-  int size = static_cast<int>(text.size());
-  int length = WideCharToMultiByte(page, flags, text.data(), size, nullptr, 0, nullptr, usedDefaultOut);
-  if (length == 0) return false;
-  bytes.resize(static_cast<size_t>(length));
-  if (WideCharToMultiByte(page, flags, text.data(), size, &bytes[0], length, nullptr, usedDefaultOut) != length)
-    return false;
-  lossless = !usedDefault;
-  return true;
 }
 
 DisplayInfo Win32System::Display() {
@@ -450,40 +307,19 @@ bool Win32System::PhysicalMemory(uint64_t& total, uint64_t& available) {
   return true;
 }
 
-namespace {
-
-// A GetDateFormatW / GetTimeFormatW result: the call once for the length, once for the text.
-template <typename Format>
-std::wstring FormattedNow(Format format) {
-  int length = format(nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  length = format(&text[0], length);
-  return CutAtNul(text.substr(0, length > 0 ? static_cast<std::size_t>(length) : 0));
+// The visual style arrived with Windows XP; the library is no Known DLL.
+bool Win32System::ThemeActive() {
+  using IsThemeActiveFn = BOOL(WINAPI*)();
+  auto isThemeActive = win32::SystemLibraryExport<IsThemeActiveFn>(L"uxtheme.dll", "IsThemeActive");
+  return isThemeActive && isThemeActive();
 }
 
-}  // namespace
-
-std::wstring Win32System::NowText() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  std::wstring date = FormattedNow([&now](LPWSTR buffer, int size) {
-    return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, buffer, size);
-  });
-  std::wstring time = FormattedNow([&now](LPWSTR buffer, int size) {
-    return GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, buffer, size);
-  });
-  return date + L" " + time;
+int Win32System::DepPolicy() {
+  using GetSystemDepPolicyFn = int(WINAPI*)();
+  auto policy = SystemExport<GetSystemDepPolicyFn>(L"kernel32.dll", "GetSystemDEPPolicy");
+  return policy ? policy() : kDepPolicyUnknown;
 }
 
-std::wstring Win32System::DecimalSeparator() {
-  wchar_t separator[8] = {};
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) <= 1) return L".";
-  return separator;
-}
-
-// ---- fonts the uninstaller takes away again ----
-
-bool Win32System::RemoveFontFile(const std::wstring& path) { return RemoveFontResourceW(path.c_str()) != 0; }
+std::wstring Win32System::OwnModulePath() { return win32::ModuleFile(nullptr); }
 
 }  // namespace tovak::platform

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "platform/win32/com_object.h"
 #include "platform/win32/system_export.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
@@ -42,38 +43,8 @@ Function UserEnvironment(const char* name) {
 HANDLE AsHandle(uint64_t handle) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)); }
 uint64_t FromHandle(HANDLE handle) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle)); }
 
-// COM for the calling thread, given back when done if this call started it.
-class ComScope {
- public:
-  ComScope() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  // RPC_E_CHANGED_MODE: COM runs in the other model on this thread, which serves as well.
-  bool Usable() const { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
- private:
-  HRESULT result_;
-};
-
-template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  Interface* operator->() const { return p_; }
-  Interface** Out() { return &p_; }
-  Interface* Get() const { return p_; }
-
- private:
-  Interface* p_ = nullptr;
-};
+using win32::ComPtr;
+using win32::ComScope;
 
 class Bstr {
  public:
