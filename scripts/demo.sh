@@ -47,6 +47,30 @@ else
   failed=1
 fi
 "$runner" uninstaller --list | tr -d '\r' | grep -F 'Tovak Demo 1.0' | sed 's/^/demo: listed as installed: /' || true
+# The shortcuts in the user's Programs group, and the registry values.
+group=$(find "$WINEPREFIX/drive_c/users" -type d -name 'Tovak Demo 1.0' -path '*Programs*' | head -1)
+for link in 'Demo Notes.lnk' 'Demo Website.url'; do
+  if [ -n "$group" ] && [ -f "$group/$link" ]; then
+    echo "demo: shortcut made: ${group#"$WINEPREFIX/drive_c/"}/$link"
+  else
+    echo "demo: the shortcut $link was not made"
+    failed=1
+  fi
+done
+# Registry statements and the file association; a 32-bit Setup writes
+# HKEY_CLASSES_ROOT in its own view.
+demo_values() {
+  { "$runner" reg query 'HKCU\Software\Tovak Demo'
+    "$runner" reg query 'HKCR\filetovakdemo\shell\open\command' /reg:32; } 2>/dev/null |
+    tr -d '\r' | grep -E 'Notes|Runs|notepad' || true
+}
+values=$(demo_values)
+if [ "$(printf '%s\n' "$values" | grep -c .)" -eq 3 ]; then
+  printf '%s\n' "$values" | sed 's/^ */demo: registry value: /'
+else
+  echo "demo: the registry values or the file association were not written"
+  failed=1
+fi
 
 # The uninstall command of the entry, unattended.
 code=0
@@ -59,7 +83,10 @@ if [ -e "$package/Installed" ]; then
 elif "$runner" uninstaller --list | grep -qF 'Tovak Demo 1.0'; then
   echo "demo: the program is still listed as installed"
   failed=1
+elif [ -n "$(demo_values)" ] || { [ -n "$group" ] && [ -e "$group" ]; }; then
+  echo "demo: the registry values or the shortcuts are still there"
+  failed=1
 else
-  echo "demo: uninstalled: the program folder and its entry in the list of installed programs are gone"
+  echo "demo: uninstalled: the program folder, its shortcuts, its registry values, its file association and its entry in the list of installed programs are gone"
 fi
 exit "$failed"

@@ -14,8 +14,11 @@ using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryView;
 
-constexpr wchar_t kFontUndoStatement[] =
-    L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
+// The view tag ("[64BIT]", "[32BIT]" or none) follows the keyword, where the
+// uninstaller reads it on every other line it undoes.
+std::wstring FontUndoLine(const std::wstring& viewTag, const std::wstring& name) {
+  return L"DELETEVALUE:" + viewTag + L"HKEY_LOCAL_MACHINE\\" + kFontsKey + L"<VALUE>" + name;
+}
 
 }  // namespace
 
@@ -49,9 +52,13 @@ bool ComponentRegistration::UnregisterComponent64(const std::wstring& systemFold
   return RunRegistrationTool(systemFolder, L"/u /s ", path);
 }
 
+// Only the entry's own word counts: one that ended with a failure HRESULT
+// (negative) has not registered the component, and one still running after
+// the wait may never do so.
 bool ComponentRegistration::CallEntry(const std::wstring& path, const char* entry) {
   if (!services_.files.FileExists(path)) return false;
-  return machine_.system.CallComponentEntry(path, entry, kRegistrationTimeoutMs);
+  const platform::ComponentEntryRun run = machine_.system.CallComponentEntry(path, entry, kRegistrationTimeoutMs);
+  return run.ended && run.result >= 0;
 }
 
 bool ComponentRegistration::RunRegistrationTool(const std::wstring& systemFolder, const std::wstring& switches,
@@ -130,11 +137,11 @@ int ComponentRegistration::InstallFont(const std::wstring& path, const std::wstr
   if (!machine_.shell.FontResourceDescription(path, description))
     description = fileName.substr(0, fileName.find(L'.'));
   const std::wstring name = FontValueName(description, fileName);
-  std::wstring prefix;
+  std::wstring viewTag;
   if (services_.os.Is64BitWindows()) {
     if (WriteFontValue(RegistryView::Bits64, name, fileName))
-      state_.UninstallRegistryStatements.push_back(L"[64BIT]" + std::wstring(kFontUndoStatement) + name);
-    prefix = L"[32BIT]";
+      state_.UninstallRegistryStatements.push_back(FontUndoLine(L"[64BIT]", name));
+    viewTag = L"[32BIT]";
   }
   if (!WriteFontValue(ViewFor(false), name, fileName)) {
     services_.log.Line(
@@ -144,7 +151,7 @@ int ComponentRegistration::InstallFont(const std::wstring& path, const std::wstr
         L"reboot.");
     return 0;
   }
-  state_.UninstallRegistryStatements.push_back(prefix + kFontUndoStatement + name);
+  state_.UninstallRegistryStatements.push_back(FontUndoLine(viewTag, name));
   return added;
 }
 

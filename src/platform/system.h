@@ -35,6 +35,13 @@ struct PrivilegeAdjustment {
   SysError lastError = 0;  // GetLastError right after it (1300: not held)
 };
 
+// What became of a component's entry run on a thread of its own.
+struct ComponentEntryRun {
+  bool ended = false;     // the entry returned within the wait
+  bool timedOut = false;  // its thread was still running (or could not be waited for): the library stays loaded
+  int32_t result = 0;     // the entry's HRESULT, when it ended
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -76,9 +83,11 @@ class System {
   virtual std::wstring WindowsDirectory() = 0;
   virtual std::wstring SystemDirectory() = 0;
   // Loads the library `path` into the process, runs its export `entryName`
-  // (no arguments) on a new thread and waits up to `timeoutMs`; true when the
-  // entry ran to its end in time. The entry's own result is not looked at.
-  virtual bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) = 0;
+  // (no arguments, an HRESULT back) on a new thread with COM initialised
+  // apartment-threaded, and waits up to `timeoutMs`. Nothing ended when the
+  // library or its export is missing.
+  virtual ComponentEntryRun CallComponentEntry(const std::wstring& path, const std::string& entryName,
+                                               uint32_t timeoutMs) = 0;
   // The timer the process's waits run on: milliseconds since Windows started.
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual uint64_t TickCount() = 0;

@@ -10,6 +10,7 @@ namespace tovak {
 namespace {
 
 constexpr int kWritableTestMode = 3;
+constexpr platform::SysError kInvalidHandle = 6;  // ERROR_INVALID_HANDLE: no token to act with
 
 bool InConsoleSession(platform::UserAccounts& accounts, const platform::ProcessEntry& entry, uint32_t console) {
   uint32_t session = 0;
@@ -29,10 +30,10 @@ std::wstring NormalizeConsoleUserName(const std::wstring& name) {
 }
 
 Impersonation::Impersonation(platform::UserAccounts& accounts, platform::TokenHandle token)
-    : accounts_(accounts), active_(token != 0 && accounts.Impersonate(token) == platform::kOk) {}
+    : accounts_(accounts), error_(token != 0 ? accounts.Impersonate(token) : kInvalidHandle) {}
 
 Impersonation::~Impersonation() {
-  if (active_) accounts_.Revert();
+  if (Active()) accounts_.Revert();
 }
 
 ConsoleDesktopUser::ConsoleDesktopUser(platform::UserAccounts& accounts, platform::Processes& processes,
@@ -77,7 +78,11 @@ TokenPreparation ConsoleDesktopUser::PrepareToken() {
     if (!InConsoleSession(accounts_, entry, console)) continue;
     candidate = true;
     platform::TokenHandle token = 0;
-    if (accounts_.DuplicateProcessToken(entry.id, token) != platform::kOk || !token) continue;
+    const platform::SysError error = accounts_.DuplicateProcessToken(entry.id, token);
+    if (error != platform::kOk || !token) {
+      lastError_ = error != platform::kOk ? error : kInvalidHandle;
+      continue;
+    }
     token_ = token;
     TestTempFolder();
     return kTokenObtained;
@@ -109,7 +114,9 @@ bool ConsoleDesktopUser::Begin() {
   if (!profile_ && !userName_.empty() && accounts_.LoadProfile(token_, userName_, profile_) != platform::kOk)
     profile_ = 0;
   acting_.emplace(accounts_, token_);
-  if (acting_->Active() && accounts_.UseImpersonatedUserHive() == platform::kOk) return true;
+  lastError_ = acting_->Error();
+  if (lastError_ == platform::kOk) lastError_ = accounts_.UseImpersonatedUserHive();
+  if (lastError_ == platform::kOk) return true;
   acting_.reset();
   return false;
 }

@@ -33,11 +33,12 @@ class Impersonation {
   ~Impersonation();
   Impersonation(const Impersonation&) = delete;
   Impersonation& operator=(const Impersonation&) = delete;
-  bool Active() const { return active_; }
+  bool Active() const { return error_ == platform::kOk; }
+  platform::SysError Error() const { return error_; }
 
  private:
   platform::UserAccounts& accounts_;
-  bool active_ = false;
+  platform::SysError error_;
 };
 
 class ConsoleDesktopUser final : public DesktopUser {
@@ -58,6 +59,8 @@ class ConsoleDesktopUser final : public DesktopUser {
   platform::SysError StartProgram(const std::wstring& program, const std::wstring& arguments,
                                   const std::wstring& folder, bool wait) override;
   uint32_t LastExitCode() override { return lastExitCode_; }
+  // The system error of the last token duplication or impersonation that failed.
+  platform::SysError LastError() const { return lastError_; }
 
   TokenPreparation PrepareToken();
   const std::wstring& TempFolder() const { return tempFolder_; }
@@ -82,6 +85,7 @@ class ConsoleDesktopUser final : public DesktopUser {
   bool tempWritable_ = false;
   std::optional<Impersonation> acting_;
   uint32_t lastExitCode_ = 0;
+  platform::SysError lastError_ = platform::kOk;
 };
 
 }  // namespace tovak

@@ -10,6 +10,7 @@
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_machine.h"
+#include "services/console_desktop_user.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
 #include "setup/install_message_window.h"
@@ -73,10 +74,14 @@ std::wstring UnknownErrorNumber(const std::exception& error) {
   return std::to_wstring(numbered ? numbered->number() : 0);
 }
 
-// Removes what Setup left in the temp folder, closes every file, shows the log
-// when asked, and gives the exit code to end with.
-int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system, ProgramLauncher& launcher) {
-  DeleteSetupTemporaryFiles(files, SetupTemporaryFiles(system.TempFolder(), state.UninstallerName, std::wstring()));
+// Removes what Setup left in the temp folders, gives back the desktop user's
+// token, closes every file, shows the log when asked, and gives the exit code
+// to end with.
+int EndSetup(InstallerState& state, UnicodeFile& files, platform::System& system, ProgramLauncher& launcher,
+             ConsoleDesktopUser& desktopUser) {
+  DeleteSetupTemporaryFiles(files,
+                            SetupTemporaryFiles(system.TempFolder(), state.UninstallerName, desktopUser.TempFolder()));
+  desktopUser.Release();
   files.CloseFile(UnicodeFile::kAllSlots);
   bool showLog = HasSwitch(state.SwitchText, L"/SHOWLOG") || state.ShowLogAtEnd;
   if (showLog && !state.LogPath.empty()) {
@@ -104,7 +109,8 @@ int RunSetup() {
   RecordDisplayFacts(state, os, system);
   WindowNotices notices(state);
   InstallLog log(state, real.machine, files, os);
-  Services services{files, os, redirection, launcher, log};
+  ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
+  Services services{files, os, redirection, launcher, log, &desktopUser};
   SetupStartup startup(state, real.machine, services, notices, log, ReadSetupIdentity());
   WelcomeWindow splash;
   bool initialLoad = false;
@@ -133,7 +139,7 @@ int RunSetup() {
     }
     ReportFatal(state, fatal, notices, files, system.TempFolder());
   }
-  return EndSetup(state, files, system, launcher);
+  return EndSetup(state, files, system, launcher, desktopUser);
 }
 
 }  // namespace tovak::setup

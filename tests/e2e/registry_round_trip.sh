@@ -4,8 +4,9 @@
 # installs silently; reg query in each view finds each value where its
 # statement put it (an untagged statement where a 32-bit Setup puts it, in
 # Wow6432Node), a "%...%" text as REG_EXPAND_SZ, a deleted value and a deleted
-# key gone. The uninstall command with /AUTO takes the new keys and values
-# away in both views and puts back what the install deleted or replaced.
+# key gone, and a file association in HKEY_CLASSES_ROOT. The uninstall
+# command with /AUTO takes the new keys and values away in both views and puts
+# back what the install deleted or replaced.
 #   registry_round_trip.sh <build folder> <source folder>
 set -euo pipefail
 build="$1" source="$2"
@@ -15,6 +16,7 @@ unset DISPLAY
 name="Registry Trip $$"
 work="$WINEPREFIX/drive_c/tovak-registry-$$"
 ours="SOFTWARE\\TovakReg-$$" old="SOFTWARE\\TovakRegOld-$$" user="HKCU\\Software\\TovakReg-$$"
+extension=".tvr$$" class="filetvr$$"
 reg() { "$build/wine-run" reg "$@" 2>&1 | tr -d '\r'; }
 cleanup() {
   local view
@@ -23,6 +25,8 @@ cleanup() {
     "$build/wine-run" reg delete "HKLM\\$old" /f "/reg:$view" >/dev/null 2>&1 || true
   done
   "$build/wine-run" reg delete "$user" /f >/dev/null 2>&1 || true
+  "$build/wine-run" reg delete "HKCR\\$extension" /f /reg:32 >/dev/null 2>&1 || true
+  "$build/wine-run" reg delete "HKCR\\$class" /f /reg:32 >/dev/null 2>&1 || true
   rm -rf "$work"
   forget_program "$name 1.0"
 }
@@ -31,6 +35,10 @@ fail() { echo "$*"; exit 1; }
 # query <key> <value> <view>: the value's line ("Name  TYPE  data"), empty when it is not there.
 query() { reg query "$1" /v "$2" "/reg:$3" | sed -n "s/^ *\($2 .*\)$/\1/p" | tr -s ' '; }
 has_key() { "$build/wine-run" reg query "$1" "/reg:$2" >/dev/null 2>&1; }
+# default_of <key>: the key's default string in the 32-bit view, where a 32-bit
+# Setup makes it, empty when it has none. (Windows shares these keys between
+# the views; Wine keeps the 32-bit ones apart.)
+default_of() { reg query "$1" /ve /reg:32 | sed -n 's/^ *(Default) \+REG_SZ \+\(.*\)$/\1/p'; }
 
 mkdir -p "$work/src"
 printf 'read me' >"$work/src/readme.txt"
@@ -56,6 +64,9 @@ SETKEYVALUE:HKEY_CURRENT_USER\\Software\\TovakReg-$$ <VALUE> Path <TO> %ProgramF
 DELETEVALUE:HKEY_CURRENT_USER\\Software\\TovakReg-$$ <VALUE> Gone
 DELETEKEY:[64BIT]HKEY_LOCAL_MACHINE\\$old
 </REGISTRY>
+<MISCELLANEOUS>
+FILETYPEASSOCIATE: $extension <WITH> <PROGRAMFOLDER>\\viewer.exe <ICON> <PROGRAMFOLDER>\\viewer.exe,0
+</MISCELLANEOUS>
 DEF
 sed -i 's/$/\r/' "$work/src/Tovakset.dat"
 (cd "$work/src" && "$build/wine-run" "$build/bin/tovak-pack.exe" Tovakset.dat ../dist >"$work/said" 2>&1) ||
@@ -82,6 +93,9 @@ check "the replaced value" "$(query "$user" Mode 64)" "Mode REG_SZ modern"
 check "the expandable value" "$(query "$user" Path 64)" "Path REG_EXPAND_SZ %ProgramFiles%\\App"
 check "the deleted value" "$(query "$user" Gone 64)" ""
 ! has_key "HKLM\\$old" 64 || fail "the deleted key is still there"
+check "the association" "$(default_of "HKCR\\$extension")" "$class"
+check "the association's command" "$(default_of "HKCR\\$class\\shell\\open\\command")" "$program\\viewer.exe \"%1\""
+check "the association's icon" "$(default_of "HKCR\\$class\\DefaultIcon")" "$program\\viewer.exe,0"
 tr -d '\r' <"$work/Program/TovakLastInstallLog.txt" >"$work/log"
 for line in ' - BEGIN Processing Registry' ' - Processing Registry as 32-Bit' \
             " - CREATEKEY:HKEY_LOCAL_MACHINE\\$ours\\Wide [64-bit registry]" \
@@ -100,4 +114,7 @@ check "the replaced value, after" "$(query "$user" Mode 64)" "Mode REG_SZ classi
 check "the deleted value, after" "$(query "$user" Gone 64)" "Gone REG_DWORD 0x7"
 check "the new value, after" "$(query "$user" Path 64)" ""
 has_key "HKLM\\$old" 64 || fail "the deleted key was not made again"
+for key in "HKCR\\$extension" "HKCR\\$class"; do
+  ! has_key "$key" 32 || fail "$key is still there"
+done
 echo "registry statements landed in their views and the uninstall put the registry back"

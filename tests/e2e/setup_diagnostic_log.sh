@@ -75,6 +75,11 @@ matches 'Installation Destination: C:\\.*\\Diag Demo 2\.0'
 matches 'Physical memory total: [0-9]*\([.,][0-9]*\)\?[KMG]'
 matches 'Disk space free (C): [0-9]*\([.,][0-9]*\)\?[BKMG]'
 matches 'psapi.dll in System Folder: \(True\|False\)/.*'
+# Wine's one account runs Setup and is the console user: named, an
+# administrator, acting for nobody else.
+has "Impersonation Mode: Disabled"
+matches 'Running under account: [^ ]*\\[^ ]* (Admin)'
+matches 'Install started by: [^ ]*\\[^ ]* (Admin.*)'
 if printf '%s\n' "${lines[@]}" | grep -q '^\*\*PROGRAM INSTALLATION\*\*$'; then fail "a diagnostic log with the install banner"; fi
 stray=$(find "$WINEPREFIX/drive_c/windows" "$WINEPREFIX/drive_c/users" -name 'Install Log-DiagDemo.txt' 2>/dev/null | head -1)
 [ -z "$stray" ] || fail "another copy of the log: $stray"

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/uninstall_items.h"
 #include "support/memory_startup.h"
 
 namespace tovak {
@@ -99,6 +100,26 @@ TEST_F(ComponentRegistrationTest, CountersLiveInTheViewOfTheFilesBitness) {
   EXPECT_TRUE(mm.m.registry.HasKey(L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"));
 }
 
+// Inside the process only the entry's HRESULT decides: any success code
+// registers, any failure code does not.
+TEST_F(ComponentRegistrationTest, AnEntryRegistersOnlyWhenItReportsSuccess) {
+  struct Case {
+    int32_t result;
+    bool registered;
+  };
+  const Case cases[] = {{0, true}, {1, true}, {0x7FFFFFFF, true},
+                        {static_cast<int32_t>(0x80004005u), false},   // E_FAIL
+                        {static_cast<int32_t>(0x80040201u), false},   // SELFREG_E_CLASS
+                        {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    mm.m.files.AddFile(kDll, "component");
+    mm.m.system.SetSelfRegistering(kDll, c.result);
+    EXPECT_EQ(components.Register(kDll, false), c.registered);
+    EXPECT_EQ(components.Unregister(kDll, false), c.registered);
+  }
+}
+
 TEST_F(ComponentRegistrationTest, RegistersInsideTheProcessOrThroughTheSystemsTool) {
   mm.m.files.AddFile(kDll, "component");
   mm.m.files.AddFile(L"C:\\Shared\\plain.dll", "no entries");
@@ -129,6 +150,7 @@ TEST_F(ComponentRegistrationTest, RegistersInsideTheProcessOrThroughTheSystemsTo
 
 constexpr wchar_t kFontUndo[] =
     L"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
+constexpr wchar_t kFontsValue[] = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts<VALUE>";
 
 TEST_F(ComponentRegistrationTest, FontsGetTheirValueAndUndoLinesOnEachKindOfWindows) {
   const std::wstring ttf = L"C:\\Windows\\Fonts\\sample.ttf";
@@ -151,10 +173,15 @@ TEST_F(ComponentRegistrationTest, FontsGetTheirValueAndUndoLinesOnEachKindOfWind
     }
     if (windows64)
       EXPECT_EQ(s.UninstallRegistryStatements,
-                (std::vector<std::wstring>{L"[64BIT]" + std::wstring(kFontUndo) + name,
-                                           L"[32BIT]" + std::wstring(kFontUndo) + name}));
+                (std::vector<std::wstring>{L"DELETEVALUE:[64BIT]" + std::wstring(kFontsValue) + name,
+                                           L"DELETEVALUE:[32BIT]" + std::wstring(kFontsValue) + name}));
     else
       EXPECT_EQ(s.UninstallRegistryStatements, std::vector<std::wstring>{kFontUndo + name});
+    // The uninstaller reads each line in the view it was written for.
+    std::vector<int> views;
+    for (const RegistryStatement& undo : ReadUninstallRegistry(s.UninstallRegistryStatements).deletedValues)
+      views.push_back(undo.View);
+    EXPECT_EQ(views, windows64 ? (std::vector<int>{64, 32}) : std::vector<int>{0});
     EXPECT_EQ(c.InstallFont(ttf, L"sample.ttf"), kFontAlreadyInstalled);
     EXPECT_EQ(s.UninstallRegistryStatements.size(), windows64 ? 2u : 1u);
   }

@@ -11,6 +11,7 @@
 #include "core/text_helpers.h"
 #include "core/uninstall_items.h"
 #include "engine/uninstall/uninstall_removal.h"
+#include "support/registry_snapshot.h"
 #include "support/test_helpers.h"
 #include "support/unattended_installation.h"
 #include "support/uninstall_machine.h"
@@ -87,31 +88,11 @@ struct RegistryRun : UninstallMachineFixture {
   }
 
   // Every key and value of the machine, as the 64-bit view (which names every place) sees them.
-  std::map<std::wstring, std::string> Snapshot() {
-    std::map<std::wstring, std::string> out;
-    for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) Collect(root, L"", out);
-    return out;
-  }
+  RegistrySnapshot Snapshot() { return TakeRegistry(mm.m.registry); }
 
   InstallerState install;
   Lines phaseLines;
   LinesRunLog phaseLog{phaseLines};
-
- private:
-  void Collect(RegistryRoot root, const std::wstring& path, std::map<std::wstring, std::string>& out) {
-    const RegistryKey key{root, path, RegistryView::Bits64};
-    const std::wstring name = std::to_wstring(static_cast<int>(root)) + L"\\" + path;
-    out[name] = "key";
-    std::vector<std::wstring> names;
-    mm.m.registry.ListValues(key, names);
-    for (const std::wstring& value : names) {
-      RegistryValue data;
-      mm.m.registry.QueryValue(key, value, data);
-      out[name + L"|" + value] = std::to_string(data.type) + ":" + data.bytes;
-    }
-    mm.m.registry.ListSubkeys(key, names);
-    for (const std::wstring& sub : names) Collect(root, path.empty() ? sub : path + L"\\" + sub, out);
-  }
 };
 
 const std::wstring kVendor = L"Software\\Vendor";

@@ -10,6 +10,7 @@
 #include "platform/memory/memory_program_start.h"
 #include "support/file_snapshot.h"
 #include "support/memory_uninstaller.h"
+#include "support/registry_snapshot.h"
 #include "support/uninstaller_string_table.h"
 #include "support/unattended_installation.h"
 
@@ -128,6 +129,43 @@ TEST_F(UninstallSequenceTest, AnAutoUninstallLeavesTheMachineAsItWasBeforeTheIns
   EXPECT_FALSE(HasKey(kEntry));
   EXPECT_FALSE(HasKey({RegistryRoot::CurrentUser, kUserKey, RegistryView::Default}));
   EXPECT_TRUE(windows.shown.empty()) << windows.shown.front();
+}
+
+// A file association lands in the machine's classes, for an administrator,
+// and the shell hears that associations changed; the uninstall takes it all
+// away again. One association is refused for naming programs.
+TEST_F(UninstallSequenceTest, AFileAssociationIsMadeAndTakenAwayAgain) {
+  Definition(L"", L"<MISCELLANEOUS>\r\nFORCESHELLUPDATE: 0\r\n"
+                  L"FILETYPEASSOCIATE: .tvk <WITH> <PROGRAMFOLDER>\\a.txt <ICON> <PROGRAMFOLDER>\\a.txt,0\r\n"
+                  L"FILETYPEASSOCIATE: .com <WITH> <PROGRAMFOLDER>\\a.txt\r\n</MISCELLANEOUS>\r\n");
+  auto classes = [&] {
+    RegistrySnapshot snapshot;
+    CollectRegistry(m.registry, RegistryRoot::LocalMachine, L"SOFTWARE\\Classes", snapshot);
+    CollectRegistry(m.registry, RegistryRoot::CurrentUser, L"Software\\Classes", snapshot);
+    return snapshot;
+  };
+  auto data = [&](const std::wstring& path) {
+    RegistryValue value;
+    std::wstring text;
+    if (m.registry.QueryValue({RegistryRoot::ClassesRoot, path, RegistryView::Default}, L"", value) != platform::kOk ||
+        !ReadRegistryText(value, text))
+      return std::wstring(L"<none>");
+    return text;
+  };
+  const RegistrySnapshot before = classes();
+  ASSERT_EQ(Install(), 0) << ReturnError();
+  const std::wstring program = kProgram;
+  EXPECT_EQ(data(L".tvk"), L"filetvk");
+  EXPECT_EQ(data(L"filetvk\\shell\\open\\command"), program + L"\\a.txt \"%1\"");
+  EXPECT_EQ(data(L"filetvk\\DefaultIcon"), program + L"\\a.txt,0");
+  EXPECT_EQ(data(L".com"), L"<none>");
+  EXPECT_NE(classes(), before);
+  EXPECT_EQ(m.shell.AssociationNotices(), 1) << "told for the classes even without FORCESHELLUPDATE";
+  m.files.MarkRunning(program + L"\\" + state.UninstallerName);
+
+  EXPECT_EQ(Uninstall(L"/AUTO"), 0);
+
+  EXPECT_EQ(classes(), before);
 }
 
 // Interactive: the question was answered Yes; a file the user added to the

@@ -88,6 +88,31 @@ TEST(UninstallItemsTest, RegistryStatementsKeepTheirPartsAndViews) {
   EXPECT_EQ(path.UsingLine, 0);
 }
 
+// Setups of this system write a font's view after the keyword, as on every
+// other line; files written before that carry it in front of the keyword.
+TEST(UninstallItemsTest, FontLinesTakeTheirViewOnEitherSideOfTheKeyword) {
+  const std::wstring fonts = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\Fonts";
+  struct Case {
+    std::wstring line;
+    int view;
+  };
+  const Case cases[] = {
+      {L"DELETEVALUE:[64BIT]" + fonts + L"<VALUE>Sans (TrueType)", 64},
+      {L"DELETEVALUE:[32BIT]" + fonts + L"<VALUE>Sans (TrueType)", 32},
+      {L"[64BIT]DELETEVALUE:" + fonts + L"<VALUE>Sans (TrueType)", 64},
+      {L"[32bit]DELETEVALUE:" + fonts + L"<VALUE>Sans (TrueType)", 32},
+      {L"DELETEVALUE:" + fonts + L"<VALUE>Sans (TrueType)", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const UninstallRegistryItems items = ReadUninstallRegistry({c.line});
+    ASSERT_EQ(items.deletedValues.size(), 1u);
+    EXPECT_EQ(items.deletedValues[0].Key, fonts);
+    EXPECT_EQ(items.deletedValues[0].ValueName, L"Sans (TrueType)");
+    EXPECT_EQ(items.deletedValues[0].View, c.view);
+  }
+}
+
 TEST(UninstallItemsTest, FileEntriesLoseTheirTags) {
   const std::vector<UninstallFileEntry> entries = ReadUninstallFileEntries(
       {L"C:\\App\\a.dll <NOREG> <32BIT>", L"C:\\App\\b.ocx<yesreg><64BIT>", L"C:\\App\\docs\\",

@@ -63,7 +63,9 @@ TEST_F(SelfRegisteringProbeTest, AComponentOfOursRegistersItselfInsideTheProcess
   EXPECT_FALSE(components.RegisterComponent32(testing::NextToThisProgram(L"tovak_planted_probe.dll")));
   EXPECT_FALSE(components.RegisterComponent32(testing::NextToThisProgram(L"no_such_component.dll")));
   // An entry that has not ended in time counts as failed, and Setup runs on.
-  EXPECT_FALSE(system.CallComponentEntry(probe, "SlowEntry", 100));
+  const platform::ComponentEntryRun slow = system.CallComponentEntry(probe, "SlowEntry", 100);
+  EXPECT_FALSE(slow.ended);
+  EXPECT_TRUE(slow.timedOut);
 
   // Through the system's registration tool: one test with the in-process
   // part, as both change the same value of the probe.
@@ -74,6 +76,24 @@ TEST_F(SelfRegisteringProbeTest, AComponentOfOursRegistersItselfInsideTheProcess
   EXPECT_FALSE(components.RegisterComponent64(state.SystemFolder, testing::NextToThisProgram(L"tovak_planted_probe.dll")))
       << "the tool's exit code tells the failure";
   EXPECT_FALSE(components.RegisterComponent64(L"C:\\no such folder", probe));
+}
+
+// The entry's own result decides, in the process and through the tool; the
+// entry runs with COM apartment-threaded on its thread. A failing probe
+// writes nothing, so this test leaves the probe's key to the one above.
+TEST_F(RealComponentsTest, ARegistrationThatReportsFailureCountsAsFailed) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TOVAK_PROBE_FAIL", L"1"));
+  const platform::ComponentEntryRun run = system.CallComponentEntry(probe, "DllRegisterServer", kRegistrationTimeoutMs);
+  EXPECT_TRUE(run.ended);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.result, static_cast<int32_t>(0x80040201u));
+  EXPECT_FALSE(components.RegisterComponent32(probe));
+  EXPECT_FALSE(components.RegisterComponent64(state.SystemFolder, probe)) << "the tool inherits the variable";
+  SetEnvironmentVariableW(L"TOVAK_PROBE_FAIL", nullptr);
+
+  const platform::ComponentEntryRun apartment = system.CallComponentEntry(probe, "ApartmentEntry", kRegistrationTimeoutMs);
+  EXPECT_TRUE(apartment.ended);
+  EXPECT_EQ(apartment.result, 0) << "COM apartment-threaded on the entry's thread";
 }
 
 TEST_F(RealComponentsTest, SharedDllCountersLandInTheViewOfTheFilesBitness) {

@@ -1,11 +1,13 @@
 #include "engine/definition/macros.h"
 
 #include <exception>
-#include <optional>
 
 #include "core/numbered_error.h"
 #include "core/text_helpers.h"
 #include "core/text_case.h"
+#include "engine/setup/interactive_user.h"
+#include "services/console_desktop_user.h"
+#include "services/desktop_user_scope.h"
 
 namespace tovak {
 namespace {
@@ -31,20 +33,11 @@ RegistryRoot RootOf(MacroRoot root) {
   return RegistryRoot::LocalMachine;
 }
 
-// Pass 0 runs as the desktop user when ImpersonateUser is set, so that the
-// folder and variable macros give that user's folders. Setup never sets
-// ImpersonateUser, so this scope has nothing to start or to end.
-class DesktopUserImpersonation {
- public:
-  explicit DesktopUserImpersonation(const InstallerState&) {}
-  DesktopUserImpersonation(const DesktopUserImpersonation&) = delete;
-  DesktopUserImpersonation& operator=(const DesktopUserImpersonation&) = delete;
-};
-
 }  // namespace
 
-MachineMacroValues::MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services)
-    : state_(state), machine_(machine), services_(services) {}
+MachineMacroValues::MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services,
+                                       ConsoleDesktopUser* environmentOf)
+    : state_(state), machine_(machine), services_(services), environmentOf_(environmentOf) {}
 
 FolderMacroValue MachineMacroValues::FolderNumber(int csidl) {
   FolderMacroValue value;
@@ -70,9 +63,15 @@ bool MachineMacroValues::RegistryText(MacroRoot root, const std::wstring& key, c
 }
 
 std::wstring MachineMacroValues::Environment(const std::wstring& name) {
-  // Setup's own environment: the macros read no other user's.
+  if (name.empty()) return std::wstring();
+  if (environmentOf_) {
+    // A name the user's environment lacks comes back unexpanded.
+    const std::wstring reference = L"%" + name + L"%";
+    const std::wstring value = environmentOf_->ExpandForUser(reference);
+    return EqualsNoCase(value, reference) ? std::wstring() : value;
+  }
   std::wstring value;
-  if (name.empty() || !machine_.system.GetEnvironmentVariable(name, value)) return std::wstring();
+  if (!machine_.system.GetEnvironmentVariable(name, value)) return std::wstring();
   return value;
 }
 
@@ -121,9 +120,12 @@ void ExpandMacrosWith(InstallerState& state, std::vector<std::wstring>& lines, c
 void ExpandMacros(InstallerState& state, platform::Machine& machine, Services& services, DefinitionLines& definition,
                   int pass) {
   std::vector<std::wstring>& lines = pass == 0 ? definition.lines : definition.upgrade.lines;
-  std::optional<DesktopUserImpersonation> asDesktopUser;
-  if (pass == 0 && state.ImpersonateUser) asDesktopUser.emplace(state);
-  MachineMacroValues values(state, machine, services);
+  // Pass 0 as the desktop user, so that the folder and environment macros
+  // give that user's; pass 1 gives Setup's own account's.
+  SetupActingUser acting(state, services);
+  DesktopUser* user = pass == 0 ? acting.ForUser() : nullptr;
+  DesktopUserScope asDesktopUser(user, services.log);
+  MachineMacroValues values(state, machine, services, user ? services.desktopUser : nullptr);
   ExpandMacrosWith(state, lines, MacroFactsOf(state, machine, services), values);
 }
 

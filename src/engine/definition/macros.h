@@ -17,11 +17,13 @@ namespace tovak {
 
 // The macro values of this machine for this run: the shell folders with
 // their fallbacks (a folder that does not exist gives "<FOLDERNOTFOUND>"),
-// the registry in the view of the run's registry processing, Setup's own
-// environment.
+// the registry in the view of the run's registry processing, and the
+// environment of `environmentOf` (the desktop user Setup acts for) or, when
+// null, Setup's own.
 class MachineMacroValues final : public MacroValues {
  public:
-  MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services);
+  MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services,
+                     ConsoleDesktopUser* environmentOf = nullptr);
   FolderMacroValue FolderNumber(int csidl) override;
   bool RegistryText(MacroRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text) override;
   std::wstring Environment(const std::wstring& name) override;
@@ -30,6 +32,7 @@ class MachineMacroValues final : public MacroValues {
   const InstallerState& state_;
   platform::Machine& machine_;
   Services& services_;
+  ConsoleDesktopUser* environmentOf_;
 };
 
 // The simple macros' values and the facts of this run.

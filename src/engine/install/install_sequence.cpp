@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/text_case.h"
 #include "engine/definition/folder_macros.h"
+#include "engine/install/file_associations.h"
 #include "engine/install/refused_phases.h"
 #include "engine/install/registry_phase.h"
 #include "engine/install/install_process_closing.h"
@@ -13,6 +14,7 @@
 #include "engine/run_folder.h"
 #include "engine/install/prerequisites.h"
 #include "engine/install/uninstall_records.h"
+#include "engine/setup/interactive_user.h"
 
 namespace tovak {
 
@@ -89,7 +91,8 @@ void InstallSequence::RunInstall() {
   if (Is64BitInstallOn64BitWindows()) SwitchRedirectionOff(L"");
   Advance();
   RunPreInstallPrerequisites(state_, machine_, services_);
-  PrepareAccessTrustedLocations(state_, machine_, services_, nullptr);
+  SetupActingUser acting(state_, services_);
+  PrepareAccessTrustedLocations(state_, machine_, services_, acting.ForUser());
   if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) TakePatchUninstallerName(state_);
   PrepareUninstaller();
   if (IsUpgradeInstall()) {
@@ -109,7 +112,7 @@ void InstallSequence::RunInstall() {
 void InstallSequence::BeginInstall() {
   log_.CreateLog();
   log_.WriteLogHeader(0);
-  PrepareFileTypeAssociations(state_);
+  AddFileTypeAssociations(state_);
   Line(DecideFileMoveMode(state_).logLine);
   InsertProgramPaths();
   if (IsUpgradeInstall()) {
@@ -280,8 +283,8 @@ void InstallSequence::EndInstall() {
   WriteIntermediary(state_);
   ProcessTaskItems(state_);
   ProcessLinks();
-  // Setup does not act for the desktop user yet: HKEY_CURRENT_USER is its own.
-  ProcessRegistry(state_, machine_, services_, nullptr);
+  SetupActingUser acting(state_, services_);
+  ProcessRegistry(state_, machine_, services_, acting.ForUser());
   ProcessAclItems(state_);
   inUse_->ScheduleInUseCleanup();
   uninstallInfo.RegisterUninstallEntry();
@@ -302,8 +305,10 @@ void InstallSequence::EndInstall() {
 // The link folders are made the way the file phase makes its own, so that
 // the uninstaller removes them with the others.
 void InstallSequence::ProcessLinks() {
+  SetupActingUser acting(state_, services_);
   LinkPhaseParts parts;
   parts.createFolder = [this](const std::wstring& folder) { files_->CreateTargetFolder(folder, 0, false); };
+  parts.desktopUser = acting.ForUser();
   links_ = CreateLinks(state_, machine_, services_, notices_, parts);
 }
 

@@ -17,9 +17,6 @@ void RefuseWhen(bool asked, const std::wstring& what) {
 
 }  // namespace
 
-void PrepareFileTypeAssociations(InstallerState& s) {
-  RefuseWhen(!s.FileAssociationItems.empty(), L"register file type associations");
-}
 void CompleteUpgradePaths(InstallerState& s) { RefuseWhen(IsUpgrade(s), L"upgrade an older version"); }
 void TakePatchUninstallerName(InstallerState& s) { RefuseWhen(IsPatch(s), L"install patches"); }
 void PreinstallUpgrade(InstallerState& s) { CompleteUpgradePaths(s); }

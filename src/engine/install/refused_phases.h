@@ -9,7 +9,6 @@
 
 namespace tovak {
 
-void PrepareFileTypeAssociations(InstallerState& state);
 void CompleteUpgradePaths(InstallerState& state);
 void TakePatchUninstallerName(InstallerState& state);
 void PreinstallUpgrade(InstallerState& state);

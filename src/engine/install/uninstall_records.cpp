@@ -8,6 +8,8 @@
 #include "core/text_case.h"
 #include "core/text_helpers.h"
 #include "engine/backup_index.h"
+#include "engine/registry_statements.h"
+#include "engine/setup/interactive_user.h"
 #include "services/file_swap.h"
 
 namespace tovak {
@@ -171,6 +173,10 @@ void UninstallInfo::WriteEntry() {
   RegistryKey key{PerMachine(state_) ? RegistryRoot::LocalMachine : RegistryRoot::CurrentUser,
                   kInstalledProgramsKey + name, RegistryView::Default};
   if (services_.os.Is64BitWindows()) key.view = state_.INSTALLAS64BIT ? RegistryView::Bits64 : RegistryView::Bits32;
+  // A per-user entry goes to the hive of the user Setup installs for, never to its own.
+  SetupActingUser acting(state_, services_);
+  CurrentUserHive hive(acting.ForUser(), key.root, services_.log);
+  if (!hive.Open()) return;
   bool created = false;
   if (registry.CreateKey(key, created) != platform::kOk) return;
   // From here on the entry exists, however few of its values follow.

@@ -23,6 +23,7 @@
 #include "engine/setup/interactive_user.h"
 #include "engine/setup/setup_windows.h"
 #include "engine/setup/unattended_install.h"
+#include "services/desktop_user_scope.h"
 #include "services/elevation_state.h"
 
 namespace tovak {
@@ -40,6 +41,12 @@ std::wstring VersionAfterMarker(const std::wstring& comments) {
   if (at == std::wstring::npos) return std::wstring();
   std::wstring rest = comments.substr(at + kMarker.size());
   return rest.substr(0, rest.find(L' '));
+}
+
+// A package whose files lie too deep for plain paths asks for the long form
+// on everything the install creates and writes; once on, it stays on.
+void ApplyLongPathInstall(const InstallerState& state, UnicodeFile& files) {
+  if (state.LONGPATHINSTALL) files.SetDestinationPrefixing(true);
 }
 
 bool IsUpgradeKind(ProgramType type) {
@@ -169,6 +176,7 @@ void SetupStartup::LoadDefinition() {
     FindSections(state_, definition_.lines);
     SettingsContext context{windowsMatches, os.Version().major, os.Version().minor, nullptr};
     ShowWarnings(ReadSettings(0, state_, definition_.lines, context));
+    ApplyLongPathInstall(state_, services_.files);
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
@@ -383,9 +391,7 @@ void SetupStartup::DecideAdministrator() {
   long long& mode = state_.ADMINBYNONADMIN;
   if (mode == 1 && !adminForUser_) {
     mode = 2;
-  } else if (mode == 1) {
-    // Setup does not look for the desktop user's token to install under, so
-    // none is found and the backup mode applies.
+  } else if (mode == 1 && !ActForInteractiveUser()) {
     mode = state_.ADMINBYNONADMINBACKUP;
   }
   if (mode == 0 && adminForUser_ && !state_.DiagMode) {
@@ -405,6 +411,16 @@ void SetupStartup::DecideAdministrator() {
   }
 }
 
+// Mode 1 of an administrator acting for a standard user: that user's part of
+// the install is done under the user's own token, when it can be had.
+bool SetupStartup::ActForInteractiveUser() {
+  const ActingPreparation preparation = PrepareActingForUser(services_);
+  if (preparation.answer == ActingPreparation::Error && !state_.DiagMode)
+    throw ActingForUserFailure(true, L"Revert", preparation.errorNumber);
+  state_.ImpersonateUser = preparation.answer == ActingPreparation::Usable;
+  return state_.ImpersonateUser;
+}
+
 void SetupStartup::DecideElevation() {
   state_.ElevationState = UacState(services_.os.Version(), machine_.registry, machine_.system, services_.files,
                                    machine_.system.SpecialFolder(kCsidlProgramFiles));
@@ -418,6 +434,7 @@ void SetupStartup::ReadFullSettings() {
   SettingsContext context{windowsMatches, os.Version().major, os.Version().minor, nullptr};
   try {
     ShowWarnings(ReadSettings(1, state_, definition_.lines, context));
+    ApplyLongPathInstall(state_, services_.files);
   } catch (const DefinitionProblem& problem) {
     throw FatalFromProblem(problem);
   }
@@ -451,7 +468,11 @@ void SetupStartup::DecideBaseFolder() {
 std::wstring SetupStartup::PerUserBaseFolder() {
   UnicodeFile& files = services_.files;
   std::wstring base = state_.ProgramFilesFolder;
-  if (base.empty() || !files.TestFolderWritable(base, 3)) base = machine_.system.SpecialFolder(kCsidlLocalAppData);
+  if (base.empty() || !files.TestFolderWritable(base, 3)) {
+    SetupActingUser acting(state_, services_);
+    DesktopUserScope asUser(acting.ForUser(), services_.log);
+    base = machine_.system.SpecialFolder(kCsidlLocalAppData);
+  }
   if (base.empty()) return std::wstring();
   if (IsUpgradeKind(state_.TYPE) && !state_.OlderVersionFound &&
       FindOlderVersion(state_, machine_, services_, true)) {

@@ -63,6 +63,7 @@ class SetupStartup {
   void PrepareAnimation();
   void CheckWindowsVersion();
   void DecideAdministrator();
+  bool ActForInteractiveUser();
   void DecideElevation();
   void ReadFullSettings();
   void DecideBaseFolder();

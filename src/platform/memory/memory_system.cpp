@@ -183,11 +183,15 @@ std::wstring MemorySystem::SpecialFolder(int csidl) {
   return found != kDefaults.end() ? found->second : std::wstring();
 }
 
-bool MemorySystem::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t) {
+ComponentEntryRun MemorySystem::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t) {
   FileAttributeData data;
-  if (files_.GetAttributes(path, data) != kOk || selfRegistering_.count(ToUpper(path)) == 0) return false;
+  const auto component = selfRegistering_.find(ToUpper(path));
+  if (files_.GetAttributes(path, data) != kOk || component == selfRegistering_.end()) return {};
   componentCalls_.push_back({path, entryName});
-  return true;
+  ComponentEntryRun run;
+  run.ended = true;
+  run.result = component->second;
+  return run;
 }
 
 bool MemorySystem::PhysicalMemory(uint64_t& total, uint64_t& available) {

@@ -50,8 +50,9 @@ class MemorySystem final : public System {
   void SetWindowsDirectories(const std::wstring& windows, const std::wstring& system) {
     windowsDirectory_ = windows, systemDirectory_ = system;
   }
-  // Components: which files have the registration entries, and the entries run.
-  void SetSelfRegistering(const std::wstring& path) { selfRegistering_.insert(ToUpper(path)); }
+  // Components: which files have the registration entries, what their entries
+  // return (an HRESULT), and the entries run.
+  void SetSelfRegistering(const std::wstring& path, int32_t result = 0) { selfRegistering_[ToUpper(path)] = result; }
   struct ComponentCall {
     std::wstring path;
     std::string entry;
@@ -88,7 +89,8 @@ class MemorySystem final : public System {
   std::wstring WindowsDirectory() override { return windowsDirectory_; }
   std::wstring SystemDirectory() override { return systemDirectory_; }
   // Component entries run when the file exists and was made self-registering.
-  bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) override;
+  ComponentEntryRun CallComponentEntry(const std::wstring& path, const std::string& entryName,
+                                       uint32_t timeoutMs) override;
   void Sleep(uint32_t milliseconds) override { clock_ += milliseconds; }
   uint64_t TickCount() override { return clock_; }
   DisplayInfo Display() override { return display_; }
@@ -133,7 +135,7 @@ class MemorySystem final : public System {
       {KnownFolderId::LocalAppDataLow, L"C:\\Users\\user\\AppData\\LocalLow"},
   };
   std::wstring windowsDirectory_ = L"C:\\Windows", systemDirectory_ = L"C:\\Windows\\system32";
-  std::set<std::wstring> selfRegistering_;
+  std::map<std::wstring, int32_t> selfRegistering_;
   std::vector<ComponentCall> componentCalls_;
   DisplayInfo display_{1920, 1080, 32};
   uint64_t memoryTotal_ = 8ull << 30, memoryAvailable_ = 5ull << 30;

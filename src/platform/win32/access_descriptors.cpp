@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/access_rules.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/unique_handle.h"
 
 namespace tovak::platform::win32 {
@@ -21,13 +22,8 @@ std::wstring SidText(PSID sid) {
 
 // The SID string of the process token's account; empty where it cannot be read.
 std::wstring ProcessUserSid() {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return std::wstring();
-  UniqueKernelHandle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<DWORD> buffer(size / sizeof(DWORD) + 1, 0);
-  if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return std::wstring();
+  std::vector<DWORD> buffer;
+  if (!ProcessTokenInformation(TokenUser, buffer)) return std::wstring();
   return SidText(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 

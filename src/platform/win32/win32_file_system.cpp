@@ -1,5 +1,6 @@
 #include "platform/win32/win32_file_system.h"
 
+#include "platform/win32/path_buffer.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/version_resource.h"
 #include "platform/win32/win32_api.h"
@@ -162,32 +163,13 @@ bool Win32FileSystem::ReadFixedVersion(const std::wstring& path, FixedVersionInf
 }
 
 SysError Win32FileSystem::FullPath(const std::wstring& path, std::wstring& out) {
-  // A result that does not fit comes back as the size it needs (with its NUL);
-  // one that fits as its length. The path can change between the calls, hence
-  // the loop.
-  std::wstring buffer;
-  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  while (length > buffer.size()) {
-    buffer.resize(length);
-    length = GetFullPathNameW(path.c_str(), length, &buffer[0], nullptr);
-  }
-  if (length == 0) return GetLastError();
-  buffer.resize(length);
-  out = buffer;
-  return kOk;
+  return win32::PathFromBuffer(
+      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); }, out);
 }
 
 SysError Win32FileSystem::LongPath(const std::wstring& path, std::wstring& out) {
-  std::wstring buffer;
-  DWORD length = GetLongPathNameW(path.c_str(), nullptr, 0);
-  while (length > buffer.size()) {
-    buffer.resize(length);
-    length = GetLongPathNameW(path.c_str(), &buffer[0], length);
-  }
-  if (length == 0) return GetLastError();
-  buffer.resize(length);
-  out = buffer;
-  return kOk;
+  return win32::PathFromBuffer(
+      [&](wchar_t* buffer, DWORD size) { return GetLongPathNameW(path.c_str(), buffer, size); }, out);
 }
 
 SysError Win32FileSystem::DiskSpace(const std::wstring& folder, uint64_t& total, uint64_t& free) {

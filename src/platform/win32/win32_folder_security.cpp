@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include "platform/win32/access_descriptors.h"
+#include "platform/win32/path_buffer.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_file_system.h"
 
@@ -12,16 +13,8 @@ namespace tovak::platform {
 using win32::UniqueLocal;
 
 SysError Win32FileSystem::ShortPath(const std::wstring& path, std::wstring& out) {
-  std::wstring buffer(520, L'\0');
-  DWORD length = GetShortPathNameW(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
-  while (length > buffer.size()) {
-    buffer.resize(length);
-    length = GetShortPathNameW(path.c_str(), &buffer[0], length);
-  }
-  if (length == 0) return GetLastError();
-  buffer.resize(length);
-  out = buffer;
-  return kOk;
+  return win32::PathFromBuffer(
+      [&](wchar_t* buffer, DWORD size) { return GetShortPathNameW(path.c_str(), buffer, size); }, out);
 }
 
 SysError Win32FileSystem::CreateProtectedFolder(const std::wstring& path, ProtectedAccess kind) {

@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "platform/win32/module_file.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_api.h"
@@ -181,14 +182,8 @@ bool Win32System::ReadOwnResource(const std::wstring& type, uint16_t id, std::st
 // Every group of the token counts, also one that UAC keeps only for denying
 // access: a filtered administrator is still an administrator, just not elevated.
 bool Win32System::IsAdministratorsMember() {
-  HANDLE rawToken = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return false;
-  win32::UniqueKernelHandle token(rawToken);
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenGroups, nullptr, 0, &size);
-  if (size == 0) return false;
-  std::vector<BYTE> buffer(size);
-  if (!GetTokenInformation(token.Get(), TokenGroups, buffer.data(), size, &size)) return false;
+  std::vector<DWORD> buffer;
+  if (!win32::ProcessTokenInformation(TokenGroups, buffer)) return false;
   SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
   PSID administrators = nullptr;
   if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
@@ -253,29 +248,39 @@ namespace {
 
 using ComponentEntry = HRESULT(STDAPICALLTYPE*)();
 
-// The thread runs the entry through this, so that the entry keeps its own signature.
+// The thread runs the entry through this, so that the entry keeps its own
+// signature; its HRESULT becomes the thread's exit code. Components may
+// create COM objects while they register, which needs COM on their thread.
 DWORD WINAPI RunComponentEntry(LPVOID entry) {
-  reinterpret_cast<ComponentEntry>(reinterpret_cast<void (*)()>(entry))();
-  return 0;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const HRESULT result = reinterpret_cast<ComponentEntry>(reinterpret_cast<void (*)()>(entry))();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return static_cast<DWORD>(result);
 }
 
 }  // namespace
 
 // A library whose entry has not ended in time stays loaded: its thread may still run in it.
-bool Win32System::CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) {
+ComponentEntryRun Win32System::CallComponentEntry(const std::wstring& path, const std::string& entryName,
+                                                  uint32_t timeoutMs) {
+  ComponentEntryRun run;
   win32::UniqueModule library(LoadLibraryW(path.c_str()));
-  if (!library) return false;
+  if (!library) return run;
   FARPROC entry = GetProcAddress(library.Get(), entryName.c_str());
-  if (!entry) return false;
+  if (!entry) return run;
   win32::UniqueKernelHandle thread(CreateThread(nullptr, 0, RunComponentEntry,
                                                 reinterpret_cast<LPVOID>(reinterpret_cast<void (*)()>(entry)), 0,
                                                 nullptr));
-  if (!thread) return false;
+  if (!thread) return run;
   if (WaitForSingleObject(thread.Get(), timeoutMs) != WAIT_OBJECT_0) {
     library.Release();
-    return false;
+    run.timedOut = true;
+    return run;
   }
-  return true;
+  DWORD exitCode = 0;
+  run.ended = GetExitCodeThread(thread.Get(), &exitCode) != 0;
+  run.result = static_cast<int32_t>(exitCode);
+  return run;
 }
 
 

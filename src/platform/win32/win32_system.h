@@ -29,7 +29,8 @@ class Win32System final : public System {
   std::wstring KnownFolder(KnownFolderId id) override;
   std::wstring WindowsDirectory() override;
   std::wstring SystemDirectory() override;
-  bool CallComponentEntry(const std::wstring& path, const std::string& entryName, uint32_t timeoutMs) override;
+  ComponentEntryRun CallComponentEntry(const std::wstring& path, const std::string& entryName,
+                                       uint32_t timeoutMs) override;
   void Sleep(uint32_t milliseconds) override;
   uint64_t TickCount() override;
 

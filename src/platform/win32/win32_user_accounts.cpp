@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/com_object.h"
+#include "platform/win32/process_token.h"
 #include "platform/win32/system_export.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
@@ -119,14 +120,8 @@ bool Win32UserAccounts::SamCompatibleName(std::wstring& name) {
 }
 
 bool Win32UserAccounts::TokenUserName(std::wstring& name) {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-  win32::UniqueKernelHandle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  if (size == 0) return false;
-  std::vector<BYTE> buffer(size);
-  if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return false;
+  std::vector<DWORD> buffer;
+  if (!win32::ProcessTokenInformation(TokenUser, buffer)) return false;
   PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
   wchar_t user[256], domain[256];
   DWORD userSize = 256, domainSize = 256;
