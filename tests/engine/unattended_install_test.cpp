@@ -12,6 +12,7 @@
 #include "engine/setup/requirement_amounts.h"
 #include "engine/setup/setup_startup.h"
 #include "resource_ids.h"
+#include "support/registry_snapshot.h"
 #include "support/unattended_installation.h"
 #include "uninstall_file_golden.h"
 
@@ -221,6 +222,11 @@ TEST(UnattendedInstall, ItemsOfALaterPhaseFailTheInstallAndRollItBack) {
   EXPECT_FALSE(run.files.FolderExists(kProgram));
   EXPECT_EQ(run.TempLeftovers(), 0u);
   EXPECT_EQ(run.m.shell.RestoreCalls(), (std::vector<std::wstring>{L"begin Installed Demo 1.0", L"remove 41"}));
+  std::vector<std::wstring> entries;
+  run.m.registry.ListSubkeys({platform::RegistryRoot::LocalMachine,
+                              L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", platform::RegistryView::Default},
+                             entries);
+  EXPECT_TRUE(entries.empty()) << "the rolled-back program is not listed as installed";
 
   // A restore point that could not be made has nothing to remove.
   Installation refused;
@@ -228,6 +234,34 @@ TEST(UnattendedInstall, ItemsOfALaterPhaseFailTheInstallAndRollItBack) {
   refused.Definition(L"", L"<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n");
   EXPECT_EQ(refused.Install(), 28);
   EXPECT_EQ(refused.m.shell.RestoreCalls(), std::vector<std::wstring>{L"begin Installed Demo 1.0"});
+}
+
+// A later phase that fails takes the registry back with the files: the
+// package's statements, the entry in the list of installed programs, a value
+// it replaced and one it deleted, whoever's hive they were in.
+TEST(UnattendedInstall, ARollbackPutsTheRegistryBackAsItWas) {
+  Installation run;
+  const platform::RegistryKey settings{platform::RegistryRoot::CurrentUser, L"Software\\Kept",
+                                       platform::RegistryView::Default};
+  bool created = false;
+  ASSERT_EQ(run.m.registry.CreateKey(settings, created), platform::kOk);
+  ASSERT_EQ(run.m.registry.SetValue(settings, L"Mode", TextValue(L"old")), platform::kOk);
+  ASSERT_EQ(run.m.registry.SetValue(settings, L"Gone", DwordValue(5)), platform::kOk);
+  // The list of installed programs, as every Windows has it.
+  ASSERT_EQ(run.m.registry.CreateKey({platform::RegistryRoot::LocalMachine,
+                                      L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                                      platform::RegistryView::Default},
+                                     created),
+            platform::kOk);
+  const RegistrySnapshot before = TakeRegistry(run.m.registry);
+  run.Definition(L"", L"<REGISTRY>\r\n"
+                      L"CREATEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo\\Deep\r\n"
+                      L"SETKEYVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo\\Deep <VALUE> Home <TO> <PROGRAMFOLDER>\r\n"
+                      L"SETKEYVALUE:HKEY_CURRENT_USER\\Software\\Kept <VALUE> Mode <TO> new\r\n"
+                      L"DELETEVALUE:HKEY_CURRENT_USER\\Software\\Kept <VALUE> Gone\r\n"
+                      L"</REGISTRY>\r\n<RUNPROGRAMS>\r\n<PROGRAMFOLDER>\\a.txt\r\n</RUNPROGRAMS>\r\n");
+  ASSERT_EQ(run.Install(), 28);
+  EXPECT_EQ(TakeRegistry(run.m.registry), before);
 }
 
 // A 64-bit install on 64-bit Windows by a 32-bit Setup: the redirection is

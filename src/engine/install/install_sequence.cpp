@@ -11,10 +11,12 @@
 #include "engine/install/install_rollback.h"
 #include "engine/definition/macros.h"
 #include "engine/own_resources.h"
+#include "engine/registry_undo.h"
 #include "engine/run_folder.h"
 #include "engine/install/prerequisites.h"
 #include "engine/install/uninstall_records.h"
 #include "engine/setup/interactive_user.h"
+#include "services/console_desktop_user.h"
 
 namespace tovak {
 
@@ -78,6 +80,7 @@ bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == Pro
 bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
 
 void InstallSequence::RunInstall() {
+  registryUndoFrom_ = state_.UninstallRegistryStatements.size();
   backups_ = std::make_unique<InstallBackups>(state_, services_.files, log_);
   inUse_ = std::make_unique<InUseFiles>(state_, machine_, services_, [this](const std::wstring& folder) {
     if (files_) files_->RecordCreatedFolder(folder);
@@ -338,6 +341,26 @@ void InstallSequence::RemoveRunFolder() {
   if (files.RemoveFolderLong(runFolder_, true)) runFolder_.clear();
 }
 
+// The undo lines this run made (fonts, registry statements, the entry in the
+// list of installed programs), carried out as the uninstaller would.
+void InstallSequence::UndoRegistryChanges() {
+  std::vector<std::wstring>& lines = state_.UninstallRegistryStatements;
+  if (lines.size() <= registryUndoFrom_) return;
+  const std::vector<std::wstring> made(lines.begin() + static_cast<std::ptrdiff_t>(registryUndoFrom_), lines.end());
+  RegistryUndoRules rules;
+  rules.defaultBits = state_.INSTALLAS64BIT && state_.PROCESSREGISTRYAS64BIT ? 64 : 32;
+  rules.entryBits = state_.INSTALLAS64BIT ? 64 : 32;
+  // The plain desktop user: a user who cannot be reached skips the line, it never ends Setup here.
+  DesktopUser* user = state_.ImpersonateUser ? services_.desktopUser : nullptr;
+  try {
+    if (RunRegistryUndo(ReadUninstallRegistry(made), rules, machine_, services_, user))
+      machine_.shell.NotifyAssociationsChanged();
+  } catch (const NumberedError& error) {
+    Line(L" - Registry changes could not all be undone: " + error.description());
+  }
+  lines.resize(registryUndoFrom_);
+}
+
 void InstallSequence::Rollback() {
   static const std::vector<std::wstring> kNone;
   if (!backups_) return;
@@ -353,6 +376,7 @@ void InstallSequence::Rollback() {
   RollbackRecord record{made, done ? done->CreatedFolderList : kNone, *backups_,
                         !state_.InstallFolderCreatedLevels.empty(), L""};
   RollbackInstall(state_, record, services_, notices_, steps);
+  UndoRegistryChanges();
   RemoveRunFolder();
   // The levels above the program folder that Setup made for it go too, when empty.
   for (const std::wstring& level : state_.InstallFolderCreatedLevels) services_.files.RemoveFolderLong(level, true);

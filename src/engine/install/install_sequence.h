@@ -48,7 +48,9 @@ class InstallSequence {
   std::wstring UninstallerCopy() const;
 
   // Undoes what the install did so far: the files it installed and the
-  // folders it made go, every file it replaced comes back. Never raises.
+  // folders it made go, every file it replaced comes back, its registry
+  // changes and its entry in the list of installed programs go back. Never
+  // raises.
   void Rollback();
   // Removes the run folder and what Setup left in it.
   void RemoveRunFolder();
@@ -71,6 +73,7 @@ class InstallSequence {
   void CopyFiles();
   void EndInstall();
   void ProcessLinks();
+  void UndoRegistryChanges();
   InstallRecords Records() const;
   void Advance();
   bool Is64BitInstallOn64BitWindows() const;
@@ -89,6 +92,9 @@ class InstallSequence {
   FilePhaseParts phaseParts_;
   std::unique_ptr<FilePhase> files_;
   LinkPhaseResult links_;
+  // Where this run's undo lines begin: those before are the package's own
+  // lines for the uninstall, never run by a rollback.
+  std::size_t registryUndoFrom_ = 0;
   bool restorePointBegun_ = false;
   bool restorePointCreated_ = false;
   int64_t restoreSequence_ = 0;

@@ -8,11 +8,10 @@
 #include "core/text_helpers.h"
 #include "core/version_spec.h"
 #include "engine/registry_key_path.h"
-#include "engine/registry_statements.h"
+#include "engine/registry_undo.h"
 
 namespace tovak {
 
-const wchar_t kInstalledProgramsKey[] = L"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
 
 namespace {
 
@@ -71,39 +70,6 @@ void RecordNotDone(UninstallRunState& state, Services& services, std::size_t cou
   services.log.Line(L" - " + text);
 }
 
-// ---- registry ----
-
-RegistryView StatementViewOf(const UninstallRunState& state, Services& services, const RegistryStatement& s) {
-  return StatementView(s.View, state.Bits64Mode == 1 ? 64 : 32, services.os.Is64BitWindows());
-}
-
-RegistryView InstallView(const UninstallRunState& state, Services& services) {
-  return StatementView(0, state.Bits64Mode == 1 || state.Bits64Mode == 2 ? 64 : 32, services.os.Is64BitWindows());
-}
-
-// Runs `op` on the statement's key, in `view`, for the right user.
-template <typename Op>
-void OnKey(UninstallRunState& state, Services& services, DesktopUser* actingUser, const RegistryStatement& s,
-           RegistryView view, Op op) {
-  const RootedKey rooted = SplitRegistryRoot(s.Key);
-  if (rooted.root == RegistryRoot::ClassesRoot) state.ShellRefreshNeeded = true;
-  NoRunLog quiet;  // the uninstaller's log does not tell when it acts for the user
-  CurrentUserHive hive(actingUser, rooted.root, quiet);
-  if (!hive.Open()) {
-    services.log.Line(L" - Skipped (the desktop user's registry could not be opened): " + s.StatementText);
-    return;
-  }
-  const platform::SysError error = op(RegistryKey{rooted.root, rooted.path, view});
-  if (error != platform::kOk)
-    services.log.Line(L" - Failed (Error #" + std::to_wstring(error) + L"): " + s.StatementText);
-}
-
-// Whether the current value meets the statement's "<IF>" condition.
-bool ConditionHolds(platform::Registry& registry, const RegistryStatement& s, const RegistryKey& key) {
-  if (!s.Condition) return true;
-  return CurrentDataMatches(ReadCurrentValue(registry, key, s.ValueName), *s.Condition, s.ValueType == L"DWORD", false);
-}
-
 }  // namespace
 
 void RunUninstallPrograms(UninstallRunState& state, Services& services, DesktopUser* actingUser,
@@ -139,56 +105,13 @@ void UndoPrivilegeChanges(UninstallRunState& state, Services& services,
   RecordNotDone(state, services, changes.size(), L"Account right changes");
 }
 
-void CreateUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
-                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
-  for (const RegistryStatement& s : statements)
-    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s), [&](const RegistryKey& key) {
-      bool created = false;
-      return machine.registry.CreateKey(key, created);
-    });
-}
-
-void SetUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
-                        DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
-  for (const RegistryStatement& s : statements) {
-    RegistryValue value;
-    if (!ValueToWrite(services.files, s, value)) continue;
-    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s), [&](const RegistryKey& key) {
-      if (!ConditionHolds(machine.registry, s, key)) return platform::kOk;
-      return machine.registry.SetValue(key, s.ValueName, value);
-    });
-  }
-}
-
-void DeleteUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
-                           DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
-  for (const RegistryStatement& s : statements)
-    OnKey(state, services, actingUser, s, StatementViewOf(state, services, s),
-          [&](const RegistryKey& key) { return machine.registry.DeleteValue(key, s.ValueName); });
-}
-
-void DeleteUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
-                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements) {
-  for (auto s = statements.rbegin(); s != statements.rend(); ++s) {
-    const std::wstring path = SplitRegistryRoot(s->Key).path;
-    if (path.empty()) continue;  // a root itself is never deleted
-    const std::size_t slash = path.rfind(L'\\');
-    const bool ownEntry = slash != npos && EqualsNoCase(path.substr(0, slash), kInstalledProgramsKey);
-    if (!ownEntry && state.NoRegistryProcess) continue;
-    const RegistryView view = ownEntry ? InstallView(state, services) : StatementViewOf(state, services, *s);
-    OnKey(state, services, actingUser, *s, view,
-          [&](const RegistryKey& key) { return machine.registry.DeleteKey(key); });
-  }
-}
-
 void RunUninstallRegistry(UninstallRunState& state, platform::Machine& machine, Services& services,
                           DesktopUser* actingUser, const UninstallRegistryItems& items) {
-  if (!state.NoRegistryProcess) {
-    CreateUninstallKeys(state, machine, services, actingUser, items.createdKeys);
-    SetUninstallValues(state, machine, services, actingUser, items.setValues);
-    DeleteUninstallValues(state, machine, services, actingUser, items.deletedValues);
-  }
-  DeleteUninstallKeys(state, machine, services, actingUser, items.deletedKeys);
+  RegistryUndoRules rules;
+  rules.defaultBits = state.Bits64Mode == 1 ? 64 : 32;
+  rules.entryBits = state.Bits64Mode == 1 || state.Bits64Mode == 2 ? 64 : 32;
+  rules.entryOnly = state.NoRegistryProcess;
+  if (RunRegistryUndo(items, rules, machine, services, actingUser)) state.ShellRefreshNeeded = true;
 }
 
 }  // namespace tovak

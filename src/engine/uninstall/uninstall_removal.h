@@ -3,15 +3,10 @@
 // uninstall: it leaves a trace only in the run state (restart list, locked
 // folders, restart state) and the log.
 //
-// Registry statements name their view: "[64BIT]" the 64-bit registry,
-// "[32BIT]" the 32-bit one, none the install's (64-bit only for 64BITMODE 1).
-// On 32-bit Windows there is one registry, reached without view flags. Keys
-// are deleted in the view of their own statement; the program's entry in the
-// list of installed programs in the install's view (64-bit for 64BITMODE 1
-// and 2). A statement on HKEY_CURRENT_USER while the run acts for the desktop
-// user changes that user's hive; when that hive cannot be reached the
-// statement is skipped, never applied to the hive of the account that runs
-// the uninstaller.
+// Registry lines without a view of their own are the install's (64-bit only
+// for 64BITMODE 1); the program's entry in the list of installed programs is
+// in the install's view (64-bit for 64BITMODE 1 and 2). How the lines are
+// carried out is registry_undo's.
 #pragma once
 
 #include <string>
@@ -19,12 +14,11 @@
 
 #include "core/uninstall_items.h"
 #include "engine/component_services.h"
+#include "engine/registry_undo.h"
 #include "engine/uninstall/uninstall_run_state.h"
 #include "services/desktop_user.h"
 
 namespace tovak {
-
-extern const wchar_t kInstalledProgramsKey[];  // "SOFTWARE\MICROSOFT\WINDOWS\CURRENTVERSION\UNINSTALL"
 
 // Starts the programs in file order. A command that names "TOVAKUN" (the
 // uninstaller of a patch or part) is started as `runningCopy`, the running
@@ -44,18 +38,7 @@ void RunUninstallAclLines(UninstallRunState& state, Services& services,
 void UndoPrivilegeChanges(UninstallRunState& state, Services& services,
                           const std::vector<ModifyRightsItem>& changes);
 
-// `actingUser` (none when the run acts for nobody) is the user whose hive
-// HKEY_CURRENT_USER names.
-void CreateUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
-                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements);
-void SetUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
-                        DesktopUser* actingUser, const std::vector<RegistryStatement>& statements);
-void DeleteUninstallValues(UninstallRunState& state, platform::Machine& machine, Services& services,
-                           DesktopUser* actingUser, const std::vector<RegistryStatement>& statements);
-// From the last statement to the first, so that subkeys go before their parents.
-void DeleteUninstallKeys(UninstallRunState& state, platform::Machine& machine, Services& services,
-                         DesktopUser* actingUser, const std::vector<RegistryStatement>& statements);
-// The four in the order of the uninstall; NOREGISTRYPROCESS leaves only the
+// The REGISTRY lines in the order of the uninstall; NOREGISTRYPROCESS leaves only the
 // program's own entry to delete.
 void RunUninstallRegistry(UninstallRunState& state, platform::Machine& machine, Services& services,
                           DesktopUser* actingUser, const UninstallRegistryItems& items);
