@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes a fresh Debian 12 machine ready to build and test: the native toolchain,
 # mingw-w64 (posix threads) for the Windows programs, Wine with its 32-bit side,
-# Xvfb for window tests, lnkinfo to read the shortcuts the tests make, and
-# fonts that cover the twelve interface languages.
+# Xvfb for window tests, lnkinfo to read the shortcuts the tests make,
+# fonttools to give a test font a name of its own, and fonts that cover the
+# twelve interface languages.
 # Packages already present are skipped, so running it again is cheap.
 set -euo pipefail
 
@@ -12,7 +13,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-tools
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
-  xvfb xauth x11-utils imagemagick liblnk-utils
+  xvfb xauth x11-utils imagemagick liblnk-utils python3-fonttools
   fonts-dejavu-core fonts-wqy-microhei
 )
 
