@@ -32,8 +32,12 @@ std::wstring NormalizeConsoleUserName(const std::wstring& name) {
 Impersonation::Impersonation(platform::UserAccounts& accounts, platform::TokenHandle token)
     : accounts_(accounts), error_(token != 0 ? accounts.Impersonate(token) : kInvalidHandle) {}
 
-Impersonation::~Impersonation() {
-  if (Active()) accounts_.Revert();
+Impersonation::~Impersonation() { End(); }
+
+platform::SysError Impersonation::End() {
+  if (!Active()) return platform::kOk;
+  ended_ = true;
+  return accounts_.Revert();
 }
 
 ConsoleDesktopUser::ConsoleDesktopUser(platform::UserAccounts& accounts, platform::Processes& processes,
@@ -84,8 +88,9 @@ TokenPreparation ConsoleDesktopUser::PrepareToken() {
       continue;
     }
     token_ = token;
-    TestTempFolder();
-    return kTokenObtained;
+    if (TestTempFolder()) return kTokenObtained;
+    Release();  // the thread may still act as the user: give the token back rather than act with it
+    return kNoTokenObtained;
   }
   return candidate ? kNoTokenObtained : kNoCandidate;
 }
@@ -98,13 +103,17 @@ std::wstring ConsoleDesktopUser::UserValue(const std::wstring& name) {
   return value;
 }
 
-void ConsoleDesktopUser::TestTempFolder() {
+bool ConsoleDesktopUser::TestTempFolder() {
   std::wstring folder = UserValue(L"TMP");
   if (folder.empty()) folder = UserValue(L"TEMP");
   tempFolder_ = StripTrailingBackslash(folder);
-  if (tempFolder_.empty()) return;
+  if (tempFolder_.empty()) return true;
   Impersonation asUser(accounts_, token_);
   tempWritable_ = asUser.Active() && files_.TestFolderWritable(tempFolder_, kWritableTestMode);
+  const platform::SysError reverted = asUser.End();
+  if (reverted == platform::kOk) return true;
+  lastError_ = reverted;
+  return false;
 }
 
 bool ConsoleDesktopUser::Begin() {
@@ -121,10 +130,14 @@ bool ConsoleDesktopUser::Begin() {
   return false;
 }
 
-void ConsoleDesktopUser::End() {
-  if (!acting_) return;
+bool ConsoleDesktopUser::End() {
+  if (!acting_) return true;
   accounts_.UseOwnHive();
+  const platform::SysError reverted = acting_->End();
   acting_.reset();
+  if (reverted == platform::kOk) return true;
+  lastError_ = reverted;
+  return false;
 }
 
 platform::SysError ConsoleDesktopUser::StartProgram(const std::wstring& program, const std::wstring& arguments,

@@ -21,8 +21,6 @@
 
 namespace tovak {
 
-enum TokenPreparation { kNoCandidate = 0, kTokenObtained = 1, kNoTokenObtained = 2 };
-
 // WMI names a domain user of some systems as "A\A\B": that is "A\B".
 std::wstring NormalizeConsoleUserName(const std::wstring& name);
 
@@ -33,12 +31,15 @@ class Impersonation {
   ~Impersonation();
   Impersonation(const Impersonation&) = delete;
   Impersonation& operator=(const Impersonation&) = delete;
-  bool Active() const { return error_ == platform::kOk; }
+  bool Active() const { return error_ == platform::kOk && !ended_; }
   platform::SysError Error() const { return error_; }
+  // Reverts now: the system's error when that failed.
+  platform::SysError End();
 
  private:
   platform::UserAccounts& accounts_;
   platform::SysError error_;
+  bool ended_ = false;
 };
 
 class ConsoleDesktopUser final : public DesktopUser {
@@ -55,23 +56,20 @@ class ConsoleDesktopUser final : public DesktopUser {
   std::wstring CurrentUserName() override;
   bool PrepareActingAs() override;
   bool Begin() override;
-  void End() override;
+  bool End() override;
   platform::SysError StartProgram(const std::wstring& program, const std::wstring& arguments,
                                   const std::wstring& folder, bool wait) override;
   uint32_t LastExitCode() override { return lastExitCode_; }
-  // The system error of the last token duplication or impersonation that failed.
-  platform::SysError LastError() const { return lastError_; }
-
-  TokenPreparation PrepareToken();
-  const std::wstring& TempFolder() const { return tempFolder_; }
-  bool TempFolderWritable() const { return tempWritable_; }
-  // `text` with the desktop user's environment values; unchanged without a token.
-  std::wstring ExpandForUser(const std::wstring& text);
-  // Ends any impersonation and gives back the profile and the token.
-  void Release();
+  platform::SysError LastError() override { return lastError_; }
+  TokenPreparation PrepareToken() override;
+  std::wstring TempFolder() override { return tempFolder_; }
+  bool TempFolderWritable() override { return tempWritable_; }
+  std::wstring ExpandForUser(const std::wstring& text) override;
+  void Release() override;
 
  private:
-  void TestTempFolder();
+  // False when the thread could not go back to its own account after the test.
+  bool TestTempFolder();
   std::wstring UserValue(const std::wstring& name);
 
   platform::UserAccounts& accounts_;

@@ -3,6 +3,11 @@
 // interactive user (that user's shell folders, that user's hive) happens
 // inside one of these. Without a user (null) nothing is done and nothing is
 // logged, and the work runs as the account that runs the program.
+//
+// Ending the impersonation can fail, and the user's End decides what that
+// means (Setup ends with exit code 30 through an exception from End). The
+// scope lets such an exception through, unless another one is on its way
+// already, which ends the run anyway.
 #pragma once
 
 #include "services/desktop_user.h"
@@ -13,7 +18,7 @@ namespace tovak {
 class DesktopUserScope {
  public:
   DesktopUserScope(DesktopUser* user, RunLog& log);
-  ~DesktopUserScope();
+  ~DesktopUserScope() noexcept(false);
   DesktopUserScope(const DesktopUserScope&) = delete;
   DesktopUserScope& operator=(const DesktopUserScope&) = delete;
   // Whether the user is being impersonated: false without a user, and when
@@ -24,6 +29,7 @@ class DesktopUserScope {
   DesktopUser* user_;
   RunLog& log_;
   bool acting_ = false;
+  int unwinding_;  // exceptions on their way when the scope began
 };
 
 }  // namespace tovak

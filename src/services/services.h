@@ -4,6 +4,7 @@
 // program's main builds them once, beside the machine, and passes both down.
 #pragma once
 
+#include "services/desktop_user.h"
 #include "services/os_info_reboot.h"
 #include "services/program_launcher.h"
 #include "services/run_log.h"
@@ -11,17 +12,21 @@
 
 namespace tovak {
 
-class ConsoleDesktopUser;
-
 struct Services {
   UnicodeFile& files;
   OSInfoReboot& os;
   Win64Redirection& redirection;
   ProgramLauncher& launcher;
   RunLog& log;
-  // The interactive user Setup may install for; null where nobody can be
-  // reached (then Setup finds no such user and acts only as itself).
-  ConsoleDesktopUser* desktopUser = nullptr;
+  // The interactive user the program may act for; null where nobody can be
+  // reached (then no such user is found and the program acts only as itself).
+  DesktopUser* desktopUser = nullptr;
 };
+
+// The desktop user, or, without one, the user that cannot be reached.
+inline DesktopUser& DesktopUserOf(const Services& services) {
+  static DesktopUser nobody;
+  return services.desktopUser ? *services.desktopUser : nobody;
+}
 
 }  // namespace tovak

@@ -21,9 +21,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Win64Redirection redirection(real.system);
   ProgramLauncher launcher(files, real.system, real.programStart, &real.processes);
   NoRunLog log;
-  Services services{files, os, redirection, launcher, log};
   ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
-  UninstallerParts parts{windows, nullptr, desktopUser, nullptr};
+  Services services{files, os, redirection, launcher, log, &desktopUser};
+  UninstallerParts parts{windows, nullptr, nullptr};
   UninstallSequence uninstall(real.machine, services, parts);
   parts.session = &uninstall;
   return RunUninstaller(real.machine, services, parts, {TOVAK_VERSION_MAJOR, TOVAK_VERSION_MINOR, 0});

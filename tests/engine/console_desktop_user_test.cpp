@@ -159,6 +159,24 @@ TEST_F(DesktopUserTest, BeginAndEndBracketTheUsersHiveAndReleaseEndsAnyImpersona
   EXPECT_TRUE(accounts.loadedProfiles.empty());
 }
 
+// A thread that cannot go back to its own account is reported, never taken as done.
+TEST_F(DesktopUserTest, ARevertThatFailsIsReported) {
+  AddExplorer(70, 1, true);
+  accounts.revertError = 1314;
+  EXPECT_EQ(user.PrepareToken(), kNoTokenObtained);  // the revert after the folder test
+  EXPECT_EQ(user.LastError(), 1314u);
+  EXPECT_TRUE(accounts.openTokens.empty());
+
+  accounts.revertError = platform::kOk;
+  accounts.impersonating = 0;
+  ASSERT_TRUE(user.PrepareActingAs());
+  ASSERT_TRUE(user.Begin());
+  accounts.revertError = 1314;
+  EXPECT_FALSE(user.End());
+  EXPECT_EQ(user.LastError(), 1314u);
+  EXPECT_FALSE(accounts.hiveInUse);
+}
+
 TEST_F(DesktopUserTest, ReleaseAtTheEndOfItsLifeRevertsAnActiveImpersonation) {
   AddExplorer(60, 1, true);
   {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/definition_items.h"
 #include "core/definition_settings.h"
@@ -13,6 +14,7 @@
 #include "core/uninstall_definition.h"
 #include "engine/install/links.h"
 #include "services/desktop_user_scope.h"
+#include "support/fake_desktop_user.h"
 #include "support/memory_startup.h"
 #include "support/run_logs.h"
 #include "support/test_helpers.h"
@@ -44,12 +46,6 @@ const wchar_t kUserDesktop[] = L"C:\\Users\\user\\Desktop";
 const wchar_t kPublicDesktop[] = L"C:\\Users\\Public\\Desktop";
 const wchar_t kUserPrograms[] = L"C:\\Users\\user\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 const wchar_t kAllPrograms[] = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
-
-struct FakeDesktopUser : DesktopUser {
-  bool Begin() override { return ++begun, true; }
-  void End() override { ++ended; }
-  int begun = 0, ended = 0;
-};
 
 // The link phase of an install of "App 2.0" into C:\Program Files\App on
 // the in-memory machine, with the links of a LINKS section as Setup reads them.
@@ -433,19 +429,20 @@ TEST(LinkPhase, KeywordFoldersAreLookedUpAsTheDesktopUser) {
 }
 
 TEST(DesktopUserScope, ActsOnlyForAUserItCouldImpersonate) {
-  struct RefusingUser : DesktopUser {
-    bool Begin() override { return false; }
-    void End() override { ADD_FAILURE() << "ended an impersonation that never began"; }
-  };
-  FakeDesktopUser willing;
-  RefusingUser refusing;
+  FakeDesktopUser willing, refusing, stuck;
+  refusing.reachable = false;
+  stuck.revertError = 1314;
   const struct {
     DesktopUser* user;
     bool acting;
     Lines lines;
   } cases[] = {{nullptr, false, {}},
                {&willing, true, {L" - Starting Impersonation", L"in", L" - Ending Impersonation"}},
-               {&refusing, false, {L" - Starting Impersonation", L"in"}}};
+               {&refusing, false, {L" - Starting Impersonation", L"in"}},
+               {&stuck, true,
+                {L" - Starting Impersonation", L"in",
+                 L" - ERROR: Could not stop acting as the desktop user (error 1314); what follows still runs as "
+                 L"that user"}}};
   for (const auto& c : cases) {
     Lines lines;
     LinesRunLog log(lines);
@@ -457,6 +454,26 @@ TEST(DesktopUserScope, ActsOnlyForAUserItCouldImpersonate) {
     EXPECT_EQ(lines, c.user ? c.lines : Lines{L"in"});
   }
   EXPECT_EQ(willing.ended, 1);
+  EXPECT_EQ(refusing.ended, 0);
+}
+
+// A user whose End ends the run by an exception: it comes through the scope,
+// unless another exception is on its way already, which then arrives intact.
+TEST(DesktopUserScope, AnEndThatThrowsComesThroughUnlessAnotherExceptionIsOnItsWay) {
+  struct EndingUser : FakeDesktopUser {
+    bool End() override {
+      ++ended;
+      throw std::runtime_error("revert");
+    }
+  } user;
+  NoRunLog log;
+  auto scoped = [&](bool throwInside) {
+    DesktopUserScope scope(&user, log);
+    if (throwInside) throw std::logic_error("inside");
+  };
+  EXPECT_THROW(scoped(false), std::runtime_error);
+  EXPECT_THROW(scoped(true), std::logic_error);
+  EXPECT_EQ(user.ended, 2);
 }
 
 // ---- the scope of the links ----

@@ -11,6 +11,7 @@
 #include "core/text_helpers.h"
 #include "core/uninstall_items.h"
 #include "engine/uninstall/uninstall_removal.h"
+#include "support/fake_desktop_user.h"
 #include "support/registry_snapshot.h"
 #include "support/test_helpers.h"
 #include "support/unattended_installation.h"
@@ -27,13 +28,6 @@ using Lines = std::vector<std::wstring>;
 
 const wchar_t kKeepNote[] =
     L" - Success - Note: This item was specified by the install creator to NOT be removed during uninstall.";
-
-struct FakeDesktopUser : DesktopUser {
-  bool Begin() override { return ++begun, reachable; }
-  void End() override { ++ended; }
-  bool reachable = true;
-  int begun = 0, ended = 0;
-};
 
 // The registry phase of an install on the in-memory machine, and the
 // uninstaller's registry statements run on the lines it recorded.

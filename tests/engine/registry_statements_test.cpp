@@ -1,10 +1,11 @@
-#include "support/run_logs.h"
 #include "engine/registry_statements.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text_codec.h"
+#include "support/fake_desktop_user.h"
 #include "support/memory_startup.h"
+#include "support/run_logs.h"
 
 namespace tovak {
 namespace {
@@ -121,12 +122,7 @@ TEST(RegistryStatements, TheUsingFilesLineInAnyEncoding) {
 
 // Acting for the desktop user only around statements on HKEY_CURRENT_USER.
 TEST(RegistryStatements, TheDesktopUsersHiveOnlyForTheCurrentUser) {
-  struct User : DesktopUser {
-    bool Begin() override { return ++begun, reachable; }
-    void End() override { ++ended; }
-    bool reachable = true;
-    int begun = 0, ended = 0;
-  } user;
+  FakeDesktopUser user;
   std::vector<std::wstring> log;
   LinesRunLog record(log);
   NoRunLog silent;

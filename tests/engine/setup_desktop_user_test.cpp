@@ -276,5 +276,52 @@ TEST(SetupDesktopUser, AnImpersonationThatFailsEndsSetupWith30) {
   }
 }
 
+// A thread still acting as the user after its revert failed would do the
+// rest under that user's account: Setup ends with 30 instead.
+TEST(SetupDesktopUser, ARevertThatFailsEndsSetupWith30) {
+  {
+    SCOPED_TRACE("while the token is prepared at start-up");
+    ActingInstall run;
+    run.Prerequisites(L"");
+    run.AddExplorer(true);
+    run.m.accounts.revertError = 1314;
+    std::optional<FatalCondition> fatal = run.StartUp(L"/SILENT");
+    ASSERT_TRUE(fatal.has_value());
+    EXPECT_EQ(fatal->exitCode, 30);
+    EXPECT_NE(fatal->text.find(L"trying to run install as an Administrator"), std::wstring::npos);
+    EXPECT_NE(fatal->text.find(L"(Revert error: 1314)"), std::wstring::npos) << Narrow(fatal->text);
+  }
+  {
+    SCOPED_TRACE("while the install writes the user's registry: rolled back");
+    ActingInstall run;
+    run.Prerequisites(L"", L"<REGISTRY>\r\nCREATEKEY: HKEY_CURRENT_USER\\Software\\Demo\r\n"
+                           L"SETKEYVALUE: HKEY_CURRENT_USER\\Software\\Demo <VALUE> A <TO> 1\r\n</REGISTRY>\r\n");
+    run.AddExplorer(true);
+    run.m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\" /SILENT /NORESTART");
+    InstallLog installLog(run.state, run.machine, run.files, run.os);
+    run.runLog.target = &installLog;
+    SetupStartup startup = run.Startup(installLog);
+    int before = 0;
+    std::optional<FatalCondition> fatal = FatalOf([&] {
+      startup.Load();
+      startup.RunInitialLoad();
+      before = run.m.accounts.impersonations;
+      run.m.accounts.revertError = 1314;
+      startup.LaunchInstaller();
+    });
+    run.runLog.target = nullptr;
+    ASSERT_TRUE(fatal.has_value());
+    EXPECT_EQ(fatal->exitCode, 30);
+    EXPECT_EQ(fatal->shortText,
+              L"Administrator account required to install this. (Revert error under non-admin account)");
+    EXPECT_TRUE(run.Logged(
+        L" - ERROR: An unexpected error occurred trying to install as an Administrator under your Non-Admin (i.e. "
+        L"Standard) account.  Please re-run Setup from within an actual Administrator account.  (Revert error: "
+        L"1314)"));
+    EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\a.txt"));
+    EXPECT_EQ(run.m.accounts.impersonations, before + 1);  // none after the failed revert, the rollback's included
+  }
+}
+
 }  // namespace
 }  // namespace tovak

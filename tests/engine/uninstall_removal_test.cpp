@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_program_start.h"
+#include "support/fake_desktop_user.h"
 #include "support/uninstall_machine.h"
 
 namespace tovak {
@@ -12,23 +13,6 @@ using platform::RegistryKey;
 using platform::RegistryRoot;
 using platform::RegistryView;
 using platform::RegOp;
-
-// Acting for the desktop user, whose hive may be out of reach.
-struct FakeDesktopUser : DesktopUser {
-  bool Begin() override {
-    ++begun;
-    return reachable;
-  }
-  void End() override { ++ended; }
-  platform::SysError StartProgram(const std::wstring& program, const std::wstring& arguments,
-                                  const std::wstring& folder, bool wait) override {
-    started.push_back(program + L"|" + arguments + L"|" + folder + (wait ? L"|wait" : L""));
-    return platform::kOk;
-  }
-  bool reachable = true;
-  int begun = 0, ended = 0;
-  std::vector<std::wstring> started;
-};
 
 class UninstallRemovalTest : public ::testing::Test, protected UninstallMachineFixture {
  protected:

@@ -15,6 +15,7 @@
 #include "engine/uninstall/uninstaller_trust.h"
 #include "platform/memory/memory_machine.h"
 #include "resource_ids.h"
+#include "support/fake_desktop_user.h"
 #include "support/uninstaller_string_table.h"
 
 namespace tovak {
@@ -89,24 +90,6 @@ struct FakeSession : UninstallSession {
     mutexHeldDuringRun = processes->MutexOwned(kUninstallMutexName);
     return fail;
   }
-};
-
-struct FakeDesktopUser : DesktopUser {
-  bool answers = true;
-  DesktopUserInfo info;
-  std::wstring current = L"PC\\admin";
-  bool usable = false;
-  int prepared = 0, ended = 0;
-  bool Query(DesktopUserInfo& out) override {
-    out = info;
-    return answers;
-  }
-  std::wstring CurrentUserName() override { return current; }
-  bool PrepareActingAs() override {
-    ++prepared;
-    return usable;
-  }
-  void End() override { ++ended; }
 };
 
 struct FakeTasks : HelperTaskRemover {
@@ -208,8 +191,8 @@ class UninstallerStartupTest : public ::testing::Test {
   Win64Redirection redirection{m.system};
   ProgramLauncher launcher{files, m.system, m.programStart, &m.processes};
   NoRunLog log;
-  Services services{files, os, redirection, launcher, log};
-  UninstallerParts parts{windows, &session, desktop, &tasks};
+  Services services{files, os, redirection, launcher, log, &desktop};
+  UninstallerParts parts{windows, &session, &tasks};
 };
 
 // ---- the first instance ----
@@ -596,8 +579,8 @@ TEST_F(UninstallerStartupTest, AdministratorWhoIsNotTheDesktopUserOfANonAdminIns
 }
 
 TEST_F(UninstallerStartupTest, UnknownDesktopUserRefusesNobody) {
-  DesktopUser unknown;
-  UninstallerParts plain{windows, &session, unknown, nullptr};
+  UninstallerParts plain{windows, &session, nullptr};
+  services.desktopUser = nullptr;  // nobody can be reached
   m.system.SetCommandLine(L"\"" + std::wstring(kUninstaller) + L"\" " + kDefinition + L" /PP");
   EXPECT_EQ(RunUninstaller(m.machine, services, plain, {1, 2, 3}), 0);
   EXPECT_EQ(session.runs, 1);

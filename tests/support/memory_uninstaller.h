@@ -11,7 +11,8 @@ namespace tovak {
 // Runs the uninstaller to its end on `mm` (its command line and own path set
 // by the caller); the exit code. No helper-task remover: the helper tasks stay.
 inline int RunMemoryUninstaller(MemoryStartupMachine& mm, UninstallerWindows& windows, DesktopUser& desktopUser) {
-  UninstallerParts parts{windows, nullptr, desktopUser, nullptr};
+  mm.services.desktopUser = &desktopUser;
+  UninstallerParts parts{windows, nullptr, nullptr};
   UninstallSequence sequence(mm.machine, mm.services, parts);
   parts.session = &sequence;
   return RunUninstaller(mm.machine, mm.services, parts, {1, 0, 0});

@@ -6,7 +6,6 @@
 #include "core/text_helpers.h"
 #include "core/text_case.h"
 #include "engine/setup/interactive_user.h"
-#include "services/console_desktop_user.h"
 #include "services/desktop_user_scope.h"
 
 namespace tovak {
@@ -36,7 +35,7 @@ RegistryRoot RootOf(MacroRoot root) {
 }  // namespace
 
 MachineMacroValues::MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services,
-                                       ConsoleDesktopUser* environmentOf)
+                                       DesktopUser* environmentOf)
     : state_(state), machine_(machine), services_(services), environmentOf_(environmentOf) {}
 
 FolderMacroValue MachineMacroValues::FolderNumber(int csidl) {

@@ -23,7 +23,7 @@ namespace tovak {
 class MachineMacroValues final : public MacroValues {
  public:
   MachineMacroValues(const InstallerState& state, platform::Machine& machine, Services& services,
-                     ConsoleDesktopUser* environmentOf = nullptr);
+                     DesktopUser* environmentOf = nullptr);
   FolderMacroValue FolderNumber(int csidl) override;
   bool RegistryText(MacroRoot root, const std::wstring& key, const std::wstring& name, std::wstring& text) override;
   std::wstring Environment(const std::wstring& name) override;
@@ -32,7 +32,7 @@ class MachineMacroValues final : public MacroValues {
   const InstallerState& state_;
   platform::Machine& machine_;
   Services& services_;
-  ConsoleDesktopUser* environmentOf_;
+  DesktopUser* environmentOf_;
 };
 
 // The simple macros' values and the facts of this run.

@@ -16,7 +16,6 @@
 #include "engine/install/prerequisites.h"
 #include "engine/install/uninstall_records.h"
 #include "engine/setup/interactive_user.h"
-#include "services/console_desktop_user.h"
 
 namespace tovak {
 

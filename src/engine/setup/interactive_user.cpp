@@ -1,7 +1,6 @@
 #include "engine/setup/interactive_user.h"
 
 #include "core/text_case.h"
-#include "services/console_desktop_user.h"
 
 namespace tovak {
 
@@ -21,7 +20,7 @@ std::wstring ProcessUserName(platform::Machine&, Services& services) {
 
 ActingPreparation PrepareActingForUser(Services& services) {
   ActingPreparation preparation;
-  ConsoleDesktopUser* user = services.desktopUser;
+  DesktopUser* user = services.desktopUser;
   if (!user) return preparation;
   switch (user->PrepareToken()) {
     case kNoCandidate:
@@ -67,17 +66,32 @@ std::wstring SetupActingUser::CurrentUserName() {
 }
 
 bool SetupActingUser::Begin() {
-  ConsoleDesktopUser* user = services_.desktopUser;
-  if (!user) return false;
+  DesktopUser* user = services_.desktopUser;
+  if (!user || revertFailed_) return false;
   if (user->Begin()) return true;
   if (state_.DiagMode) return false;
-  FatalCondition fatal = ActingForUserFailure(false, L"Impersonate", user->LastError());
-  services_.log.Line(L" - " + fatal.text);
-  throw fatal;
+  Fail(L"Impersonate");
 }
 
-void SetupActingUser::End() {
-  if (services_.desktopUser) services_.desktopUser->End();
+// Still acting as the user, Setup would do the rest of the install under
+// the user's account: it ends instead. What runs on the way out (the
+// rollback) no longer acts for the user.
+bool SetupActingUser::End() {
+  DesktopUser* user = services_.desktopUser;
+  if (!user || user->End()) return true;
+  revertFailed_ = true;
+  if (state_.DiagMode) return false;
+  Fail(L"Revert");
+}
+
+platform::SysError SetupActingUser::LastError() {
+  return services_.desktopUser ? services_.desktopUser->LastError() : platform::kOk;
+}
+
+void SetupActingUser::Fail(const std::wstring& what) {
+  FatalCondition fatal = ActingForUserFailure(false, what, services_.desktopUser->LastError());
+  services_.log.Line(L" - " + fatal.text);
+  throw fatal;
 }
 
 }  // namespace tovak

@@ -40,7 +40,8 @@ ActingPreparation PrepareActingForUser(Services& services);
 // when the preparation was usable (ImpersonateUser); an impersonation that
 // then cannot begin would put the user's part of the install under Setup's
 // own account, so it ends Setup (exit code 30) with the reason in the log,
-// except in a diagnostic run, which only goes on to write its log.
+// except in a diagnostic run, which only goes on to write its log; so does an
+// impersonation that cannot be ended.
 class SetupActingUser final : public DesktopUser {
  public:
   SetupActingUser(const InstallerState& state, Services& services);
@@ -50,11 +51,15 @@ class SetupActingUser final : public DesktopUser {
   bool Query(DesktopUserInfo& info) override;
   std::wstring CurrentUserName() override;
   bool Begin() override;
-  void End() override;
+  bool End() override;
+  platform::SysError LastError() override;
 
  private:
+  [[noreturn]] void Fail(const std::wstring& what);
+
   const InstallerState& state_;
   Services& services_;
+  bool revertFailed_ = false;
 };
 
 // The fatal end of acting for the user: `what` failed ("Impersonate" or

@@ -147,7 +147,7 @@ void UninstallSequence::PrepareRunState(UninstallerState& state) {
   run_.NoRegistryProcess = state.switches.NOREGISTRYPROCESS;
   run_.KeepList = d.KeepList;
   componentState_.SystemFolder = f.System;
-  actingUser_ = state.ActingAsDesktopUser ? &parts_.desktopUser : nullptr;
+  actingUser_ = state.ActingAsDesktopUser ? &DesktopUserOf(services_) : nullptr;
 }
 
 // From Windows Vista on, what a program wrote without the right to do so
@@ -261,7 +261,7 @@ void UninstallSequence::ListForRegistrationAtLogon(UninstallerState& state,
   helper.ProgramId = state.OwnName;
   helper.InstallFolder = state.OwnFolder;
   helper.UninstallerName = state.OwnName + L".exe";
-  helper.ProcessUser = parts_.desktopUser.CurrentUserName();
+  helper.ProcessUser = DesktopUserOf(services_).CurrentUserName();
   InUseFiles inUse(helper, machine_, services_);
   for (const RestartRegistration& file : files) inUse.ListForRegistrationAtLogon(file.path, file.is64Bit);
   inUseFolder_ = inUse.State().InUseFolder;
@@ -435,8 +435,9 @@ void UninstallSequence::OpenCompletionAddress(const UninstallerState& state) {
   if (!IsBrowserAddress(completionAddress_)) return;
   const std::wstring quoted = L"\"" + completionAddress_ + L"\"";
   if (state.ActingAsDesktopUser || RunsElevated(machine_.system, services_.os.IsNt())) {
-    if (state.ActingAsDesktopUser || parts_.desktopUser.PrepareActingAs())
-      parts_.desktopUser.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
+    DesktopUser& user = DesktopUserOf(services_);
+    if (state.ActingAsDesktopUser || user.PrepareActingAs())
+      user.StartProgram(state.folders.Windows + L"\\explorer.exe", quoted, state.folders.Temp, false);
     return;
   }
   LaunchRequest open;

@@ -64,13 +64,13 @@ void RefuseAdministratorUnlessAuto(UninstallerState& state, UninstallerWindows& 
 
 // Windows Vista and later: acting as the desktop user for the installs that
 // need it. True when the warning about another installing user is still due.
-bool PrepareForDesktopUser(UninstallerState& state, UninstallerParts& parts, const Accounts& a) {
+bool PrepareForDesktopUser(UninstallerState& state, Services& services, UninstallerParts& parts, const Accounts& a) {
   const UninstallDefinitionFacts& f = state.facts;
   if (!a.administrator || !a.anotherUser) return true;
   const bool nonAdminInstall = !f.ADMINREQ && !f.ADMREQTHREAD;
   const bool installMode1 = f.USEDINSTALLMODE == 1 && !nonAdminInstall;
   if (!nonAdminInstall && !installMode1) return true;
-  const bool usable = parts.desktopUser.PrepareActingAs();
+  const bool usable = DesktopUserOf(services).PrepareActingAs();
   state.ActingAsDesktopUser = usable;
   if (nonAdminInstall && !usable) RefuseAdministratorUnlessAuto(state, parts.windows);
   return installMode1 && !usable;
@@ -110,10 +110,11 @@ void CheckAccounts(UninstallerState& state, platform::Machine& machine, Services
   if (!a.administrator && f.ADMINREQ) RefuseAdministratorRequired(state, parts.windows);
   if (AtLeast(v, 5, 0) && f.ADMREQTHREAD && Elevation(state, machine, services) != 1)
     RefuseAdministratorRequired(state, parts.windows);
-  a.desktop = AskDesktopUser(services, parts.desktopUser, a.administrator);
-  a.anotherUser = a.desktop.adminState == 0 && ToUpper(a.desktop.name) != ToUpper(parts.desktopUser.CurrentUserName());
+  DesktopUser& desktopUser = DesktopUserOf(services);
+  a.desktop = AskDesktopUser(services, desktopUser, a.administrator);
+  a.anotherUser = a.desktop.adminState == 0 && ToUpper(a.desktop.name) != ToUpper(desktopUser.CurrentUserName());
   if (v.major >= 6) {
-    if (PrepareForDesktopUser(state, parts, a)) WarnAboutInstallingUser(state, parts.windows, a);
+    if (PrepareForDesktopUser(state, services, parts, a)) WarnAboutInstallingUser(state, parts.windows, a);
   } else if (v.major == 5 && a.administrator && a.anotherUser && !f.ADMINREQ && !f.ADMREQTHREAD) {
     RefuseAdministratorUnlessAuto(state, parts.windows);
   }

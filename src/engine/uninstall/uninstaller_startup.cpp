@@ -95,7 +95,7 @@ int UninstallerStartup::Exit(int code) {
   } catch (...) {
     // nothing open, or nothing that could be closed: the process ends anyway
   }
-  parts_.desktopUser.End();
+  DesktopUserOf(services_).End();
   if (mutex_) machine_.processes.CloseMutex(mutex_);
   mutex_ = 0;
   return code < 0 ? 0 : code;

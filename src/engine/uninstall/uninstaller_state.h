@@ -119,7 +119,6 @@ class HelperTaskRemover {
 struct UninstallerParts {
   UninstallerWindows& windows;
   UninstallSession* session;  // set before the start-up runs
-  DesktopUser& desktopUser;
   HelperTaskRemover* tasks;  // none: the helper tasks are left alone
 };
 

@@ -32,6 +32,7 @@ class MemoryUserAccounts final : public UserAccounts {
   std::map<std::wstring, std::wstring> userEnvironment;  // the desktop user's, by upper-case name
   bool impersonationFails = false;
   bool hiveFails = false;
+  SysError revertError = kOk;  // RevertToSelf fails with it, and the thread stays impersonating
   SysError startError = kOk;
 
   // --- record ---
@@ -85,6 +86,7 @@ class MemoryUserAccounts final : public UserAccounts {
     return kOk;
   }
   SysError Revert() override {
+    if (revertError != kOk) return revertError;
     --impersonating;
     return kOk;
   }
