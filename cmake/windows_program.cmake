@@ -18,7 +18,10 @@ function(tovak_add_program target)
   target_include_directories(${target} PRIVATE ${TOVAK_RESOURCE_DIR} ${CMAKE_BINARY_DIR}/resources)
   # windres reports no dependencies, so a changed icon or manifest would not
   # rebuild the script on its own.
+  file(GLOB pictures ${TOVAK_RESOURCE_DIR}/pictures/*)
   set_property(SOURCE ${arg_RC} APPEND PROPERTY OBJECT_DEPENDS
+    ${pictures}
+    ${TOVAK_RESOURCE_DIR}/setup_pictures.rc
     ${TOVAK_RESOURCE_DIR}/tovak.ico
     ${TOVAK_RESOURCE_DIR}/tovak.manifest
     ${TOVAK_RESOURCE_DIR}/version_info.rc

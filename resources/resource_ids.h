@@ -29,6 +29,23 @@
    on /GETSETACL; a build that carries none writes nothing. */
 #define TOVAK_RES_SETACL 10
 
+/* Setup.exe, type PNG: the pictures of its message window (information) and
+   its questions, flat for Windows 6.0 on, glossy for the Windows before. */
+#define TOVAK_RES_SETUP_WIN7QUESTION 1
+#define TOVAK_RES_SETUP_WIN7INFO 2
+#define TOVAK_RES_SETUP_XPQUESTION 3
+#define TOVAK_RES_SETUP_XPINFO 4
+
+/* The uninstaller, type PNG: the same pictures under its own ids. */
+#define TOVAK_RES_UNINSTALLER_WIN7INFO 1
+#define TOVAK_RES_UNINSTALLER_WIN7QUESTION 2
+#define TOVAK_RES_UNINSTALLER_XPINFO 3
+#define TOVAK_RES_UNINSTALLER_XPQUESTION 4
+
+/* Setup.exe also carries, by name, its icon "APPICO1", the wizard's bitmaps
+   "MODERN05" (left), "MODERNSMALL25" and "MODERNSMALL16" (small), and the
+   JPEG "WIZARD2IMAGE" as RCDATA. */
+
 #if defined(__cplusplus) && !defined(RC_INVOKED)
 #include <cstdint>
 
@@ -44,6 +61,25 @@ inline constexpr uint16_t kDefinitionResourceId = TOVAK_RES_DEFINITION;
 inline constexpr uint16_t kAnimationHelperResourceId = TOVAK_RES_ANIMATION_HELPER;
 inline constexpr uint16_t kIntermediaryResourceId = TOVAK_RES_INTERMEDIARY;
 inline constexpr uint16_t kSetAclResourceId = TOVAK_RES_SETACL;
+
+inline constexpr wchar_t kPngResourceType[] = L"PNG";
+
+// A question or information picture in the two looks of the dialogs.
+struct DialogPictureIds {
+  uint16_t question, information;
+};
+inline constexpr DialogPictureIds kSetupFlatPictures{TOVAK_RES_SETUP_WIN7QUESTION, TOVAK_RES_SETUP_WIN7INFO};
+inline constexpr DialogPictureIds kSetupGlossyPictures{TOVAK_RES_SETUP_XPQUESTION, TOVAK_RES_SETUP_XPINFO};
+inline constexpr DialogPictureIds kUninstallerFlatPictures{TOVAK_RES_UNINSTALLER_WIN7QUESTION,
+                                                           TOVAK_RES_UNINSTALLER_WIN7INFO};
+inline constexpr DialogPictureIds kUninstallerGlossyPictures{TOVAK_RES_UNINSTALLER_XPQUESTION,
+                                                             TOVAK_RES_UNINSTALLER_XPINFO};
+
+inline constexpr wchar_t kAppIconResourceName[] = L"APPICO1";
+inline constexpr wchar_t kWizardLeftBitmapName[] = L"MODERN05";
+inline constexpr wchar_t kWizardSmallBitmapName[] = L"MODERNSMALL25";
+inline constexpr wchar_t kWizard2SmallBitmapName[] = L"MODERNSMALL16";
+inline constexpr wchar_t kWizard2LeftJpegName[] = L"WIZARD2IMAGE";
 
 }  // namespace tovak
 #endif

@@ -1,6 +1,7 @@
 #include "core/definition_settings.h"
 
 #include "core/definition_file.h"
+#include "core/language_text.h"
 #include "core/miscellaneous_section.h"
 #include "core/setting_lines.h"
 #include "core/setting_values.h"
@@ -253,13 +254,9 @@ void ReadPrerequisites(InstallerState& s, const std::vector<std::wstring>& lines
 }
 
 int LanguageFromValue(const std::wstring& value) {
-  static const wchar_t* kNames[] = {L"ENGLISH", L"FRENCH",   L"SPANISH", L"GERMAN",       L"ITALIAN",      L"DUTCH",
-                                    L"PORTUGESE", L"JAPANESE", L"KOREAN", L"CHINESE-TRAD", L"CHINESE-SIMP", L"RUSSIAN"};
   std::wstring v = ToUpper(TrimBlanks(value));
   if (v == L"CHOOSE") return kLanguageChoose;
-  for (int i = 0; i < 12; ++i)
-    if (v == kNames[i]) return i + 1;
-  return 0;
+  return LanguageOfKeyword(v);
 }
 
 void ReadGuiType(InstallerState& s, const std::wstring& value) {

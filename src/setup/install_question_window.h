@@ -10,8 +10,10 @@ namespace tovak::setup {
 constexpr int kQuestionTextId = 101;
 constexpr int kQuestionYesId = 102;
 constexpr int kQuestionNoId = 103;
+constexpr int kQuestionPictureId = 104;
 
-// True when the user chose Yes; No and the close box give false.
-bool AskInstallQuestion(const CloseProgramsQuestion& question);
+// True when the user chose Yes; No and the close box give false. `picture`:
+// the PNG resource shown at the upper left.
+bool AskInstallQuestion(const CloseProgramsQuestion& question, int picture);
 
 }  // namespace tovak::setup

@@ -4,12 +4,14 @@
 
 #include "core/language_text.h"
 #include "ui/form_layout.h"
+#include "ui/picture.h"
 
 namespace tovak::setup {
 using namespace ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"TovakNotice1";
+constexpr int kPictureId = 104;
 
 struct NoticeState {
   const NoticeRequest* request = nullptr;
@@ -91,6 +93,9 @@ NoticeAnswer ShowNoticeWindow(const NoticeRequest& request) {
                          kNoticeKeepLogId, s.buttonFont.Get());
   s.restartLater = AddControl(window, L"BUTTON", LanguageText(language, 41), WS_TABSTOP | BS_AUTOCHECKBOX,
                               kNoticeRestartLaterId, s.buttonFont.Get());
+  if (request.picture)
+    CreatePngPicture(window, kPictureId, request.picture, TwipsToPixelsX(240), TwipsToPixelsY(240), TwipsToPixelsX(720),
+                     TwipsToPixelsY(720));
   Layout(window, s);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);

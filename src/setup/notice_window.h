@@ -18,6 +18,7 @@ struct NoticeRequest {
   int language = 0;                // 0 counts as English
   bool offerKeepLog = false;       // the log lies in the install folder and may be kept
   bool offerRestartLater = false;  // a restart is due and may wait
+  int picture = 0;                 // the PNG resource shown at the upper left; 0: none
 };
 
 struct NoticeAnswer {

@@ -10,6 +10,7 @@
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_machine.h"
+#include "resource_ids.h"
 #include "services/console_desktop_user.h"
 #include "services/os_info_reboot.h"
 #include "services/unicode_file.h"
@@ -24,13 +25,20 @@
 namespace tovak::setup {
 namespace {
 
+// The flat pictures from Windows 6.0 on, the glossy ones before.
+DialogPictureIds DialogPicturesFor(const WindowsVersion& windows) {
+  return windows.major >= 6 ? kSetupFlatPictures : kSetupGlossyPictures;
+}
+
 class WindowNotices final : public SetupNotices {
  public:
-  explicit WindowNotices(const InstallerState& state) : state_(state) {}
+  WindowNotices(const InstallerState& state, const WindowsVersion& windows)
+      : state_(state), pictures_(DialogPicturesFor(windows)) {}
   void ShowNotice(const std::wstring& text) override {
     NoticeRequest request;
     request.text = text;
     request.language = state_.Language;
+    request.picture = pictures_.information;
     ShowNoticeWindow(request);
   }
   void ShowMessageBox(const std::wstring& text, const std::wstring& caption) override {
@@ -43,11 +51,14 @@ class WindowNotices final : public SetupNotices {
     installMessage_.Show(caption, text);
   }
   void CloseInstallMessage() override { installMessage_.Close(); }
-  bool AskClosePrograms(const CloseProgramsQuestion& question) override { return AskInstallQuestion(question); }
+  bool AskClosePrograms(const CloseProgramsQuestion& question) override {
+    return AskInstallQuestion(question, pictures_.question);
+  }
   void ProcessMessages() override { InstallMessageWindow::ProcessPendingMessages(); }
 
  private:
   const InstallerState& state_;
+  DialogPictureIds pictures_;
   InstallMessageWindow installMessage_;
 };
 
@@ -107,7 +118,7 @@ int RunSetup() {
   ProgramLauncher launcher(files, system, real.programStart, &real.processes);
   InstallerState state;
   RecordDisplayFacts(state, os, system);
-  WindowNotices notices(state);
+  WindowNotices notices(state, os.Version());
   InstallLog log(state, real.machine, files, os);
   ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
   Services services{files, os, redirection, launcher, log, &desktopUser};

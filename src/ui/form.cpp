@@ -1,10 +1,12 @@
 #include "ui/form.h"
 
 #include "ui/form_layout.h"
+#include "ui/picture.h"
 
 namespace tovak::ui {
 
 const wchar_t kIconPicture[] = L"TovakIconPicture";
+const wchar_t kPngPicture[] = L"TovakPngPictureKind";
 
 namespace {
 
@@ -80,6 +82,9 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 HWND AddControl(HWND form, const FormControl& c) {
+  if (c.kind == kPngPicture)
+    return CreatePngPicture(form, c.id, c.picture, TwipsToPixelsX(c.left), TwipsToPixelsY(c.top),
+                            TwipsToPixelsX(c.width), TwipsToPixelsY(c.height));
   const bool icon = c.kind == kIconPicture;
   const DWORD style = WS_CHILD | WS_VISIBLE | c.style | (icon ? SS_ICON : 0);
   const int width = icon ? GetSystemMetrics(SM_CXICON) : TwipsToPixelsX(c.width);
@@ -91,6 +96,13 @@ HWND AddControl(HWND form, const FormControl& c) {
   if (icon) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, c.icon)), 0);
   if (c.font) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.font), FALSE);
   return control;
+}
+
+void CentreOnWindow(HWND window, HWND other, int width, int height) {
+  RECT around;
+  if (!GetWindowRect(other, &around)) return;
+  SetWindowPos(window, nullptr, around.left + (around.right - around.left - width) / 2,
+               around.top + (around.bottom - around.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A modal form's state lives on its caller's stack; a form left open owns its
@@ -106,6 +118,7 @@ HWND Create(FormState* s) {
   for (const FormControl& c : s->spec.controls) AddControl(window, c);
   if (s->spec.onOpen) s->spec.onOpen(window);
   CentreOnScreen(window, outer.right - outer.left, outer.bottom - outer.top);
+  if (s->spec.centreOn) CentreOnWindow(window, s->spec.centreOn, outer.right - outer.left, outer.bottom - outer.top);
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);
   if (s->spec.defaultButton) {

@@ -13,16 +13,20 @@ namespace tovak::ui {
 
 struct FormControl {
   int id = 0;
-  const wchar_t* kind = L"STATIC";  // a window class, or kIconPicture
+  const wchar_t* kind = L"STATIC";  // a window class, kIconPicture or kPngPicture
   DWORD style = 0;                  // besides WS_CHILD | WS_VISIBLE
   int left = 0, top = 0, width = 0, height = 0;  // twips, in the client area
   std::wstring text;
   HFONT font = nullptr;
   LPCWSTR icon = nullptr;  // a system icon (IDI_...) for kIconPicture
+  int picture = 0;         // the program's PNG resource for kPngPicture
 };
 
 // The kind of a control that shows a system icon at its standard size.
 extern const wchar_t kIconPicture[];
+// The kind of a control that shows a PNG resource stretched into its box, its
+// soft edges blended into the form's colour there.
+extern const wchar_t kPngPicture[];
 
 struct FormSpec {
   std::wstring caption;
@@ -36,6 +40,8 @@ struct FormSpec {
   std::function<bool(HWND form, int id)> onButton;
   // Whether the close box may end the form now; none: always.
   std::function<bool()> mayClose;
+  // Centred on this window instead of the screen when given.
+  HWND centreOn = nullptr;
   // Once the controls exist, before the form is shown.
   std::function<void(HWND form)> onOpen;
 };

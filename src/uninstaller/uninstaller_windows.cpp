@@ -7,6 +7,7 @@
 #include "core/uninstaller_text.h"
 #include "platform/win32/common_controls.h"
 #include "platform/win32/system_export.h"
+#include "resource_ids.h"
 #include "ui/form.h"
 
 namespace tovak::uninstaller {
@@ -79,6 +80,17 @@ FormControl Picture(LPCWSTR icon) {
   return c;
 }
 
+// A question or information picture, 720 twips square.
+FormControl Picture(int resource) {
+  FormControl c{kPicture, ui::kPngPicture, 0, kMargin, kMargin, 720, 720, L"", nullptr};
+  c.picture = resource;
+  return c;
+}
+
+DialogPictureIds PicturesFor(const UninstallerLook& look) {
+  return UsesVistaLook(look) ? kUninstallerFlatPictures : kUninstallerGlossyPictures;
+}
+
 int Bottom(const FormControl& c) { return c.top + c.height; }
 int Right(const FormControl& c) { return c.left + c.width; }
 
@@ -146,7 +158,7 @@ void UninstallerWindows32::ShowNotice(const std::wstring& caption, const std::ws
   form.clientWidth = Right(label) + 200;
   ok.left = (form.clientWidth - ok.width) / 2;
   form.clientHeight = Bottom(ok) + kMargin;
-  form.controls = {Picture(IDI_INFORMATION), label, ok};
+  form.controls = {Picture(PicturesFor(look_).information), label, ok};
   form.defaultButton = IDOK;
   form.closeAnswer = IDOK;
   ui::ShowForm(form);
@@ -166,7 +178,7 @@ bool UninstallerWindows32::AskQuestion(const QuestionTexts& texts) {
   form.clientWidth = std::max(Right(label), yes.width + no.width + 1000) + kMargin;
   PlaceRightAligned(yes, no, form.clientWidth - kMargin);
   form.clientHeight = Bottom(yes) + kMargin;
-  form.controls = {Picture(IDI_QUESTION), label, yes, no};
+  form.controls = {Picture(PicturesFor(look_).question), label, yes, no};
   form.whiteBandHeight = band ? bandHeight : 0;
   form.defaultButton = IDYES;
   form.closeAnswer = IDNO;
@@ -176,7 +188,7 @@ bool UninstallerWindows32::AskQuestion(const QuestionTexts& texts) {
   FormControl waiting = Label(kLabel, Text(look_.languageBase, 19), regular_->Get(), kTextLeft, kMargin + 60, 3600);
   wait.clientWidth = Right(waiting) + kMargin;
   wait.clientHeight = std::max(Bottom(waiting), kMargin + 480) + kMargin;
-  wait.controls = {Picture(IDI_INFORMATION), waiting};
+  wait.controls = {Picture(PicturesFor(look_).information), waiting};
   wait_ = ui::OpenForm(wait);
   ProcessMessages();
   return true;
@@ -227,7 +239,7 @@ bool UninstallerWindows32::ConfirmRemoval(int base) {
   form.clientWidth = std::max(Right(label), kTextLeft + no.width + 240 + yes.width) + kMargin;
   PlaceRightAligned(no, yes, form.clientWidth - kMargin);
   form.clientHeight = Bottom(no) + kMargin;
-  form.controls = {Picture(IDI_QUESTION), label, no, yes};
+  form.controls = {Picture(PicturesFor(look_).question), label, no, yes};
   form.defaultButton = kFirst;
   form.closeAnswer = kFirst;
   return ui::ShowForm(form) == kSecond;
@@ -281,7 +293,7 @@ bool UninstallerWindows32::ShowComplete(int base, const std::wstring& program, i
   FormControl label = Label(kCompleteLabel, program + L" " + Text(base, 6), regular_->Get(), kTextLeft, kMargin, 5400);
   int buttonsTop = Bottom(label) + 360;
   FormSpec form;
-  form.controls = {Picture(IDI_INFORMATION), label};
+  form.controls = {Picture(PicturesFor(look_).information), label};
   if (restartState == 1 || restartState == 2) {
     FormControl why = Label(kLabel2, restartState == 1 ? kRestartMayBeNeeded : kRestartNeeded, bold_->Get(),
                             kTextLeft, std::max(780, Bottom(label) + kButtonGap), 5400);

@@ -90,7 +90,8 @@ TEST_F(SetupStartupTest, TheSplashShowsTheNameOnlyInNormalModeWithWelcome) {
     Switches(c.switches);
     SplashPlan plan = Startup().Load();
     EXPECT_EQ(plan.visible, c.visible);
-    EXPECT_EQ(plan.welcome, L"Welcome to");
+    const bool japanese = std::wstring(c.gui).find(L"JAPANESE") != std::wstring::npos;
+    EXPECT_EQ(plan.welcome, japanese ? L"\x3088\x3046\x3053\x305D" : L"Welcome to");
     EXPECT_EQ(plan.name, c.shown);
     EXPECT_EQ(plan.namePoints, c.points);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/definition_settings.h"
 #include "core/uninstaller_text.h"
 #include "core/welcome_splash.h"
 #include "support/uninstaller_string_table.h"
@@ -37,10 +38,26 @@ TEST(SelectLanguage, FromTheSettingOrTheSystem) {
       {0, L"", 0x0415, 0, 100},                    // Polish is not among them
       {999, L"FRENCH", 0x40C, 200, 200},           // CHOOSE keeps the first choice
       {0, L"", 0, 0, 100},                         // the system cannot tell
+      {0, L"PORTUGESE", 0x416, 0, 100},            // Portuguese disabled by its keyword ...
+      {0, L"no Portuguese", 0x816, 0, 100},        // ... or by its usual spelling
+      {0, L"PORTUGES", 0x416, 0, 700},             // neither spelling
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SelectLanguage(c.useLanguage, c.disabled, c.systemId, c.previous), c.expected)
         << c.useLanguage << " " << c.systemId;
+  }
+}
+
+// USELANGUAGE takes Portuguese by its keyword and by its usual spelling.
+TEST(SelectLanguage, PortugueseByEitherSpelling) {
+  const SettingsContext windows7{[](const std::wstring&) { return false; }, 6, 1, {}};
+  for (const wchar_t* keyword : {L"PORTUGESE", L"Portuguese", L"PORTUGES"}) {
+    std::vector<std::wstring> lines = {L"<PROGRAMINFO>", L"NAME:Demo", L"</PROGRAMINFO>", L"<INSTALL>", L"</INSTALL>",
+                                       L"<GUI>", std::wstring(L"USELANGUAGE: ") + keyword, L"</GUI>"};
+    InstallerState state;
+    FindSections(state, lines);
+    ReadSettings(0, state, lines, windows7);
+    EXPECT_EQ(state.USELANGUAGE, keyword == std::wstring(L"PORTUGES") ? 0 : 7) << keyword;
   }
 }
 

@@ -79,6 +79,7 @@ bool InstallSequence::IsPatchInstall() const { return state_.OriginalType == Pro
 bool InstallSequence::IsUpgradeInstall() const { return state_.TYPE == ProgramType::Patch && !IsPatchInstall(); }
 
 void InstallSequence::RunInstall() {
+  cancelMode_ = CancelMode::ByRollback;
   registryUndoFrom_ = state_.UninstallRegistryStatements.size();
   backups_ = std::make_unique<InstallBackups>(state_, services_.files, log_);
   inUse_ = std::make_unique<InUseFiles>(state_, machine_, services_, [this](const std::wstring& folder) {
@@ -280,6 +281,7 @@ void InstallSequence::EndInstall() {
     AddPatchAutoUninstall(state_);
     Advance();
   }
+  cancelMode_ = CancelMode::Ignored;
   ProcessModifyRights(state_);
   if (IsPatchInstall() && state_.UNINSTALLSUPPORT == 1) AddPatchUninstallLink(state_);
   WriteIntermediary(state_);
@@ -292,6 +294,7 @@ void InstallSequence::EndInstall() {
   uninstallInfo.RegisterUninstallEntry();
   ExamineOpenProgramLevel(state_);
   uninstallInfo.WriteUninstallDefinition(Records());
+  cancelMode_ = CancelMode::ByUninstaller;
   Advance();
   RunTaskRunItems(state_);
   RunProgramItems(state_);
@@ -301,6 +304,7 @@ void InstallSequence::EndInstall() {
   log_.WriteLogLine(L"");
   log_.WriteLogLine(L"**PROGRAM INSTALLATION COMPLETE!**");
   if (state_.FORCESHELLUPDATE || state_.ShellRefreshNeeded) machine_.shell.NotifyAssociationsChanged();
+  cancelMode_ = CancelMode::Complete;
   Advance();
 }
 

@@ -27,6 +27,13 @@ namespace tovak {
 // The name of Setup's copy kept in the program folder.
 extern const wchar_t kSetupCopyName[];  // "tovakexec.dat"
 
+// How a cancel by the user is carried out at this point of the install: by
+// the rollback until the privileges phase; not at all from there until the
+// uninstall definition file is written (neither way could undo a half-made
+// part); by the installed uninstaller after that; and once every phase is
+// done, no more (the install is complete).
+enum class CancelMode { ByRollback, Ignored, ByUninstaller, Complete };
+
 class InstallSequence {
  public:
   // `components` none: components are the item's error; `advance` is one step
@@ -41,6 +48,7 @@ class InstallSequence {
   // FatalCondition that ends Setup), after which the caller rolls back.
   void RunInstall();
   bool ChooseOtherFolder() const;
+  CancelMode Cancel() const { return cancelMode_; }
   const FilePhaseResult* FileResult() const;
 
   // The uninstaller's temporary copy ("S-" + its name in the run's own folder
@@ -98,6 +106,7 @@ class InstallSequence {
   bool restorePointBegun_ = false;
   bool restorePointCreated_ = false;
   int64_t restoreSequence_ = 0;
+  CancelMode cancelMode_ = CancelMode::ByRollback;
   std::wstring runFolder_;
 };
 

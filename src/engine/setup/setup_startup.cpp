@@ -547,8 +547,15 @@ void SetupStartup::LaunchInstaller() {
     return;
   }
   const std::wstring& gui = state_.GUITYPE;
-  if (gui == L"WIZARD1" || gui == L"WIZARD2" || gui == L"WIZARD3") ShowWizard(state_, machine_, services_, notices_);
+  if (gui == L"WIZARD1" || gui == L"WIZARD2" || gui == L"WIZARD3") RunWizard();
   else if (gui == L"CLASSIC") ShowClassicWindow(state_, machine_, services_, notices_);
+}
+
+void SetupStartup::RunWizard() {
+  if (!windows_) InstallWindowMissing();
+  Wizard wizard(state_, machine_, services_, notices_, log_, windows_->OpenWizardWindow(), windows_->Screen(),
+                [this] { RunInitialLoad(); });
+  windows_->RunWizard(wizard);
 }
 
 }  // namespace tovak

@@ -46,16 +46,23 @@ void StartInNormalWindow(ProgramLauncher& launcher, const std::wstring& program,
 // version resource gives major 0.
 std::wstring SetupVersionText(const SetupIdentity& identity);
 
+class SetupWindows;
+
 class SetupStartup {
  public:
   SetupStartup(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
                InstallLog& log, SetupIdentity identity);
+
+  // The program's install windows; none (the tests' unattended runs): a
+  // Normal run that needs one ends with exit code 28.
+  void UseWindows(SetupWindows* windows) { windows_ = windows; }
 
   SplashPlan Load();
   void RunInitialLoad();
   void LaunchInstaller();
 
  private:
+  void RunWizard();
   void CheckOldWindows();
   void ReadCommandLine();
   void LoadDefinition();
@@ -83,6 +90,7 @@ class SetupStartup {
   DefinitionLines definition_;
   bool adminForUser_ = false;  // an administrator installs for a standard user
   long long allowNonAdminFromFile_ = 0;
+  SetupWindows* windows_ = nullptr;
 };
 
 }  // namespace tovak

@@ -2,10 +2,8 @@
 
 #include "core/command_line.h"
 #include "core/language_text.h"
-#include "engine/component_registration.h"
 #include "engine/setup/install_checks.h"
-#include "engine/install/install_log.h"
-#include "engine/install/install_sequence.h"
+#include "engine/setup/install_run.h"
 
 namespace tovak {
 namespace {
@@ -56,23 +54,6 @@ class InstallMessage {
   bool shown_;
 };
 
-// The failure of a started install: the critical error in the log, the
-// install rolled back, the notice (or the return-error text), exit code 28.
-void FailInstall(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
-                 InstallLog& log, InstallSequence& sequence,
-                 int32_t number, const std::wstring& description) {
-  if (log.IsOpen()) {
-    log.WriteCriticalError(number, description);
-    log.CloseLog();
-  }
-  sequence.Rollback();
-  FatalCondition fatal;
-  fatal.text = LanguageText(state.Language, 37);
-  fatal.shortText = L"An error occurred while trying to install.";
-  fatal.exitCode = exit_code::kCritical;
-  ReportFatal(state, fatal, notices, services.files, machine.system.TempFolder());
-}
-
 }  // namespace
 
 void RunUnattended(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
@@ -80,27 +61,17 @@ void RunUnattended(InstallerState& state, platform::Machine& machine, Services& 
   CheckAlreadyInstalled(state, machine, services);
   CheckDisclaimerFile(state, services);
   PrepareInstallFolder(state, machine, services);
-  ComponentRegistration components(state, machine, services);
-  InstallSequence sequence(state, machine, services, notices, log, &components,
-                           [&notices] { notices.ProcessMessages(); });
-  try {
+  InstallRun run(state, machine, services, notices, log, [&notices] { notices.ProcessMessages(); });
+  InstallOutcome outcome;
+  {
     InstallMessage message(state, notices);
-    sequence.RunInstall();
-  } catch (const NumberedError& error) {
-    FailInstall(state, machine, services, notices, log, sequence, error.number(), error.description());
-    return;
-  } catch (const FatalCondition& fatal) {
-    sequence.Line(L" - " + (fatal.shortText.empty() ? fatal.text : fatal.shortText));
-    log.CloseLog();
-    sequence.Rollback();
-    throw;
+    outcome = run.Run();
   }
-  if (sequence.ChooseOtherFolder()) {
-    sequence.Rollback();
-    state.ExitCode = exit_code::kFilesExist;
+  if (outcome != InstallOutcome::Completed) {
+    run.Report();
     return;
   }
-  sequence.RemoveRunFolder();
+  run.RemoveRunFolder();
   FinishInstall(state, services, log);
 }
 
