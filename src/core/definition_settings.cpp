@@ -322,8 +322,6 @@ void ReadMessageBlock(const SectionRange& r, const wchar_t* key, const std::vect
 }
 
 void ReadDisclaimer(InstallerState& s, const std::vector<std::wstring>& lines) {
-  static const wchar_t* kLanguages[] = {L"ENGLISH", L"FRENCH",   L"SPANISH", L"GERMAN",       L"ITALIAN",      L"DUTCH",
-                                        L"PORTUGESE", L"JAPANESE", L"KOREAN", L"CHINESE-TRAD", L"CHINESE-SIMP", L"RUSSIAN"};
   s.DisclaimerType = -1;
   s.DisclaimerText.clear();
   ForEachLine(s.Disclaimer, lines, [&](const std::wstring& line) {
@@ -339,8 +337,7 @@ void ReadDisclaimer(InstallerState& s, const std::vector<std::wstring>& lines) {
     }
     std::wstring language = ToUpper(line.substr(0, use)), file = line.substr(use + 5);
     if (language == L"DEFAULT") s.DisclaimerFiles[29] = file;
-    for (int i = 0; i < 12; ++i)
-      if (language == kLanguages[i]) s.DisclaimerFiles[static_cast<std::size_t>(i + 1)] = file;
+    if (const int number = LanguageOfKeyword(language)) s.DisclaimerFiles[static_cast<std::size_t>(number)] = file;
   });
 }
 

@@ -157,6 +157,18 @@ TEST(UnattendedInstall, ChecksThatStopTheRun) {
          run.Definition();
        },
        L"/SILENT", 35, L"One or more of the files that need to be installed already exist in the target folder.\r\n"},
+      // A Passive run shows no notice that would wait for a click for these two.
+      {"a file of the package already in the folder, passive",
+       [](Installation& run) {
+         run.m.files.AddFile(std::wstring(kProgram) + L"\\a.txt", "the user's own");
+         run.Definition();
+       },
+       L"/PASSIVE", 35, L"One or more of the files that need to be installed already exist in the target folder.\r\n"},
+      {"the licence file missing, passive",
+       [](Installation& run) { run.Definition(L"", L"<DISCLAIMER>\r\nDEFAULT<USE>licence.txt\r\n</DISCLAIMER>\r\n"); },
+       L"/PASSIVE", 26,
+       L"The license/disclaimer file specified for this language cannot be found. You cannot install this program."
+       L"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +176,9 @@ TEST(UnattendedInstall, ChecksThatStopTheRun) {
     c.prepare(run);
     EXPECT_EQ(run.Install(c.switches), c.exitCode);
     EXPECT_EQ(run.ReturnError(), c.returnError);
-    EXPECT_TRUE(run.notices.shown.empty());
+    EXPECT_TRUE(std::none_of(run.notices.shown.begin(), run.notices.shown.end(), [](const std::wstring& shown) {
+      return shown.rfind(L"progress", 0) != 0;  // a Passive run's progress message waits for nothing
+    }));
     EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\docs\\b.txt"));
     EXPECT_FALSE(run.files.FileExists(std::wstring(kProgram) + L"\\" + run.state.UninstallerName));
     EXPECT_EQ(run.TempLeftovers(), 0u);

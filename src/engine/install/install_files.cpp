@@ -189,6 +189,7 @@ void FilePhase::ReportFilesExist() {
   fatal.text = LanguageText(state_.Language, 36);
   fatal.shortText = kFilesExistReturnError;
   fatal.exitCode = exit_code::kFilesExist;
+  fatal.quietWhenPassive = true;
   ReportFatal(state_, fatal, notices_, files_, state_.TempFolder);
 }
 

@@ -58,8 +58,12 @@ void CheckDisclaimerFile(InstallerState& state, Services& services) {
   const std::wstring folder = StripTrailingBackslash(state.SourceFolder);
   const std::wstring path = name[0] == L'\\' ? folder + name : folder + L"\\" + name;
   if (services.files.FileExists(path)) return;
-  Fail(L"The license/disclaimer file specified for this language cannot be found. You cannot install this program.",
-       L"", exit_code::kLicenceMissing);
+  FatalCondition fatal;
+  fatal.text = L"The license/disclaimer file specified for this language cannot be found. You cannot install this "
+               L"program.";
+  fatal.exitCode = exit_code::kLicenceMissing;
+  fatal.quietWhenPassive = true;
+  throw fatal;
 }
 
 std::wstring CompleteInstallFolder(const InstallerState& state, const std::wstring& text) {

@@ -25,7 +25,8 @@ FatalCondition FatalFromProblem(const DefinitionProblem& problem) {
 
 void ReportFatal(InstallerState& state, const FatalCondition& fatal, SetupNotices& notices, UnicodeFile& files,
                  const std::wstring& tempFolder, RunLog* log) {
-  bool silent = state.uiMode == UiMode::Silent;
+  const bool silent =
+      state.uiMode == UiMode::Silent || (fatal.quietWhenPassive && state.uiMode == UiMode::Passive);
   for (const auto& warning : fatal.warningsBefore) {
     if (!silent) {
       notices.ShowNotice(warning);

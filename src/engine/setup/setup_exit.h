@@ -63,6 +63,9 @@ struct FatalCondition {
   bool messageBox = false;
   std::wstring caption = L"Error";
   std::vector<std::wstring> warningsBefore;
+  // A Passive run reports it as a Silent one does (the return-error file):
+  // nothing in a Passive run may wait for a click.
+  bool quietWhenPassive = false;
 };
 
 FatalCondition FatalFromProblem(const DefinitionProblem& problem);
@@ -72,7 +75,8 @@ FatalCondition UninstallerNotWritten();
 
 // The fatal-condition convention up to EndSetup: NoticeText and ExitCode set;
 // the window shown in Normal and Passive mode, the return-error file written in
-// Silent mode, where no window may block an unattended install. Warnings that
+// Silent mode (and in Passive mode for a condition that says so), where no
+// window may block an unattended install. Warnings that
 // precede the condition are shown, or in Silent mode written to `log`
 // (dropped when there is no log).
 void ReportFatal(InstallerState& state, const FatalCondition& fatal, SetupNotices& notices, UnicodeFile& files,
