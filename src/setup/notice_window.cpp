@@ -45,10 +45,12 @@ void Layout(HWND window, NoticeState& s) {
   CentreOnScreen(window, width, height);
 }
 
-void Close(HWND window, NoticeState& s) {
+// The close box never restarts Windows: closing the window is no answer to
+// the restart question, so the restart waits (as with the box ticked).
+void Close(HWND window, NoticeState& s, bool byCloseBox) {
   auto unchecked = [](HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) != BST_CHECKED; };
   if (s.request->offerKeepLog && unchecked(s.keepLog)) s.answer.removeLog = true;
-  if (s.request->offerRestartLater && unchecked(s.restartLater)) s.answer.restartNow = true;
+  if (s.request->offerRestartLater && !byCloseBox && unchecked(s.restartLater)) s.answer.restartNow = true;
   DestroyWindow(window);
 }
 
@@ -61,10 +63,10 @@ LRESULT CALLBACK NoticeProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     }
     case WM_COMMAND:
-      if (s && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) Close(window, *s);
+      if (s && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) Close(window, *s, false);
       return 0;
     case WM_CLOSE:
-      if (s) Close(window, *s);
+      if (s) Close(window, *s, true);
       return 0;
     case WM_CTLCOLORSTATIC:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);

@@ -23,7 +23,7 @@ struct NoticeRequest {
 
 struct NoticeAnswer {
   bool removeLog = false;   // the keep-log box was offered and left unchecked
-  bool restartNow = false;  // the restart-later box was offered and left unchecked
+  bool restartNow = false;  // the restart-later box was offered and left unchecked when OK was pressed
 };
 
 NoticeAnswer ShowNoticeWindow(const NoticeRequest& request);
