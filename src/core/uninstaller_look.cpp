@@ -1,5 +1,6 @@
 #include "core/uninstaller_look.h"
 
+#include "core/language_font.h"
 #include "core/text_case.h"
 
 namespace tovak {
@@ -36,26 +37,13 @@ FontChoice LatinFont(const UninstallerLook& look, bool bold) {
 
 FontChoice UninstallerFont(const UninstallerLook& look, bool bold) {
   FontChoice font = LatinFont(look, bold);
-  struct LanguageFont {
-    int base;
-    const wchar_t* face;  // none: the face is kept
-    int charset;
-  };
-  static const LanguageFont kLanguages[] = {
-      {800, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF", 128},  // MS P Gothic
-      {900, L"\xAD74\xB9BC", 129},                                  // Gulim
-      {1000, L"\x65B0\x7D30\x660E\x9AD4", 136},                     // PMingLiU
-      {1100, L"\x5B8B\x4F53", 134},                                 // SimSun
-      {1200, nullptr, 204},
-  };
-  for (const LanguageFont& language : kLanguages) {
-    if (language.base != look.languageBase) continue;
-    font.points = 12;
-    font.charset = language.charset;
-    if (language.face) {
-      font.face = language.face;
-      font.fallback.clear();
-    }
+  const LanguageFont language = LanguageFontFor(look.languageBase);
+  if (!language.applies) return font;
+  font.points = 12;
+  font.charset = language.charset;
+  if (!language.face.empty()) {
+    font.face = language.face;
+    font.fallback.clear();
   }
   return font;
 }

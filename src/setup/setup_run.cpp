@@ -18,6 +18,7 @@
 #include "setup/install_question_window.h"
 #include "setup/notice_window.h"
 #include "setup/setup_identity.h"
+#include "setup/setup_windows32.h"
 #include "setup/welcome_window.h"
 
 #include <commctrl.h>
@@ -123,6 +124,8 @@ int RunSetup() {
   ConsoleDesktopUser desktopUser(real.accounts, real.processes, files, launcher);
   Services services{files, os, redirection, launcher, log, &desktopUser};
   SetupStartup startup(state, real.machine, services, notices, log, ReadSetupIdentity());
+  Win32SetupWindows windows(state, DialogPicturesFor(os.Version()).question);
+  startup.UseWindows(&windows);
   WelcomeWindow splash;
   bool initialLoad = false;
   try {

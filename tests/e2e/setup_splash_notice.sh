@@ -11,6 +11,8 @@ package="$WINEPREFIX/drive_c/tovak-splash-$$"
 trap 'kill ${xvfb:-} 2>/dev/null || true; rm -rf "$package"' EXIT
 mkdir -p "$package"
 cp "$build/bin/Setup.exe" "$source/examples/demo/"* "$package/"
+# The classic window is not part of the program yet: its run ends with a notice.
+sed -i 's/GUITYPE: WIZARD3/GUITYPE: CLASSIC/' "$package/Tovakset.dat"
 : >"$package/bp-tovaksetflag.dat"
 driver() { "$build/wine-run" "$build/tests/tovak_window_driver.exe" "$@" 2>/dev/null | tr -d '\r'; }
 

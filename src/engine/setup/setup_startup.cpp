@@ -548,7 +548,7 @@ void SetupStartup::LaunchInstaller() {
   }
   const std::wstring& gui = state_.GUITYPE;
   if (gui == L"WIZARD1" || gui == L"WIZARD2" || gui == L"WIZARD3") RunWizard();
-  else if (gui == L"CLASSIC") ShowClassicWindow(state_, machine_, services_, notices_);
+  else if (gui == L"CLASSIC") RunClassic();
 }
 
 void SetupStartup::RunWizard() {
@@ -556,6 +556,13 @@ void SetupStartup::RunWizard() {
   Wizard wizard(state_, machine_, services_, notices_, log_, windows_->OpenWizardWindow(), windows_->Screen(),
                 [this] { RunInitialLoad(); });
   windows_->RunWizard(wizard);
+}
+
+void SetupStartup::RunClassic() {
+  if (!windows_) InstallWindowMissing();
+  ClassicInstall classic(state_, machine_, services_, notices_, log_, &windows_->OpenClassicWindow(),
+                         [this] { RunInitialLoad(); });
+  windows_->RunClassic(classic);
 }
 
 }  // namespace tovak

@@ -63,6 +63,7 @@ class SetupStartup {
 
  private:
   void RunWizard();
+  void RunClassic();
   void CheckOldWindows();
   void ReadCommandLine();
   void LoadDefinition();

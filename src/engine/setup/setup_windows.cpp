@@ -11,7 +11,8 @@ void InstallWindowMissing() {
 
 void StartAudio(InstallerState& state) { state.AudioState = 0; }
 
-bool ShowClassicWindow(InstallerState&, platform::Machine&, Services&, SetupNotices&) { InstallWindowMissing(); }
+ClassicWindow& SetupWindows::OpenClassicWindow() { InstallWindowMissing(); }
+void SetupWindows::RunClassic(ClassicInstall&) { InstallWindowMissing(); }
 bool ShowPatchWindow(InstallerState&, platform::Machine&, Services&, SetupNotices&, bool) { InstallWindowMissing(); }
 
 }  // namespace tovak

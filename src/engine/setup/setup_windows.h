@@ -1,11 +1,13 @@
 // The windows that run an interactive install, as the program provides them:
-// the wizard's window for now. The classic window and the patch window are
-// not part of this build: a run that needs one ends with exit code 28 and
-// says why, rather than report an install that did not happen; the audio
-// stays off.
+// the wizard's window and the classic window. A program that does not give
+// one of them, and the patch window, which is not part of this build, end a
+// run that needs it with exit code 28 and say why, rather than report an
+// install that did not happen; the audio stays off.
 #pragma once
 
 #include "core/installer_state.h"
+#include "engine/setup/classic_install.h"
+#include "engine/setup/classic_window.h"
 #include "engine/setup/setup_exit.h"
 #include "engine/setup/wizard.h"
 #include "platform/machine.h"
@@ -23,12 +25,16 @@ class SetupWindows {
   // Loads the wizard, shows its window and lets the user work with it until
   // the wizard ends; the window is gone when this returns.
   virtual void RunWizard(Wizard& wizard) = 0;
+  // The classic window (created hidden), and its run: loads the classic
+  // install, shows the window and lets the user work with it until the
+  // classic install ends. A program without it ends with exit code 28.
+  virtual ClassicWindow& OpenClassicWindow();
+  virtual void RunClassic(ClassicInstall& classic);
 };
 
 void StartAudio(InstallerState& state);
 
-// The classic window and the patch window; false when none was shown.
-bool ShowClassicWindow(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices);
+// The patch window; false when none was shown.
 bool ShowPatchWindow(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
                      bool unattended);
 

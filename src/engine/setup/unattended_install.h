@@ -13,7 +13,8 @@
 namespace tovak {
 
 // Runs the install; returns normally with ExitCode set, or throws the
-// FatalCondition of a check that stopped it before anything was installed.
+// FatalCondition of what stopped it (a check before anything was installed,
+// or a failure after the install was undone).
 void RunUnattended(InstallerState& state, platform::Machine& machine, Services& services, SetupNotices& notices,
                    InstallLog& log);
 

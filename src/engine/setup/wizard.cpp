@@ -14,14 +14,13 @@
 #include "core/wizard_progress.h"
 #include "core/wizard_texts.h"
 #include "engine/install/links.h"
+#include "engine/setup/disclaimer_text.h"
 #include "engine/setup/install_checks.h"
+#include "engine/setup/install_folder_choice.h"
 #include "engine/setup/setup_startup.h"
 
 namespace tovak {
 namespace {
-
-constexpr int kCsidlDesktop = 0x10, kCsidlPersonal = 0x05, kCsidlAppData = 0x1A, kCsidlLocalAppData = 0x1C,
-              kCsidlCommonAppData = 0x23, kCsidlProfile = 0x28, kCsidlProgramFiles64 = 0x26;
 
 // Where the texts of the screens stand, in twips of the window as designed
 // (scale 0); the larger layout moves them down and widens them with the panel.
@@ -31,12 +30,6 @@ struct DesignPlace {
 constexpr DesignPlace kTitle{240, 735}, kInstructions{1080, 495}, kFolder{1620, 255}, kChange{1935, 255},
     kMoreInstructions{2400, 495}, kInfoText{960, 1815}, kAgree{2865, 255}, kDisagree{3180, 255},
     kRestartTitle{1200, 975}, kReboot{2400, 255}, kOpenProgram{1320, 255}, kReadme{1680, 255};
-
-std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
-  if (name.empty()) return std::wstring();
-  const std::wstring base = StripTrailingBackslash(folder);
-  return name[0] == L'\\' ? base + name : base + L"\\" + name;
-}
 
 }  // namespace
 
@@ -92,8 +85,8 @@ void Wizard::Load() {
     state_.AnimationOff = true;
     face_.classicProgress = state_.FORCEOLDPROGRESSBAR || windows.major < 6 || state_.ThemeActive != 1;
     face_.languageBase = state_.Language;
-    face_.pictures = WizardPicturesFor(choice_, Joined(state_.SourceFolder, state_.WIZARDLEFTIMAGE),
-                                       Joined(state_.SourceFolder, state_.WIZARDSMALLIMAGE));
+    face_.pictures = WizardPicturesFor(choice_, BesideFolder(state_.SourceFolder, state_.WIZARDLEFTIMAGE),
+                                       BesideFolder(state_.SourceFolder, state_.WIZARDSMALLIMAGE));
     face_.buttons = WizardButtonsFor(choice_);
     SetLabelFolder(state_.DefaultInstallFolder);
     CheckAlreadyInstalled(state_, machine_, services_);
@@ -158,9 +151,13 @@ void Wizard::ApplyCaptions() {
   const WizardCaptions c = WizardCaptionsFor(state_, choice_.style);
   face_.caption = c.window;
   Placed(face_.title, kTitle, face_).text = c.mainTitle;
+  // The title stops short of the small picture at the panel's upper right.
+  face_.title.place.width = face_.geometry.smallPicture.left - 120 - face_.geometry.controlsLeft;
   face_.title.points = c.mainTitleAt12Points ? 12 : 14;
   face_.title.bold = true;
   Placed(face_.instructions, kInstructions, face_).text = c.mainInstructions;
+  // A long title (the finish screen's) takes a third line where the instructions would stand.
+  face_.title.place.height = face_.instructions.place.top - face_.title.place.top - 60;
   Placed(face_.moreInstructions, kMoreInstructions, face_).text = c.moreInstructions;
   Placed(face_.change, kChange, face_).text = c.changeLink;
   face_.change.visible = which_ == Screen::Folder && !c.changeHidden;
@@ -314,29 +311,10 @@ void Wizard::CopyLinkChoice() {
 // Setup, else the text of the definition file. A named file that is missing
 // or unreadable ends Setup (exit code 26).
 std::wstring Wizard::InformationText() {
-  constexpr int kDefault = 29;
-  const int language = state_.Language / 100;
-  std::wstring name = language > 0 && language < kDefault ? state_.DisclaimerFiles[language] : L"";
-  if (name.empty()) name = state_.DisclaimerFiles[kDefault];
-  if (name.empty()) return state_.DisclaimerText;
+  const std::wstring path = DisclaimerFilePath(state_);
+  if (path.empty()) return state_.DisclaimerText;
   CheckDisclaimerFile(state_, services_);
-  const std::wstring path = Joined(state_.SourceFolder, name);
-  std::wstring text;
-  try {
-    int codePage = 0;
-    bool bom = false;
-    for (const std::wstring& line : SplitTextLines(services_.files.GetContents(path, codePage, kCpDefault, bom)))
-      text += line + L"\r\n";
-  } catch (const std::exception&) {
-    services_.files.CloseFile(UnicodeFile::kAllSlots);
-    FatalCondition fatal;
-    fatal.text = L"The file: " + path +
-                 L" that contains information about the program cannot be accessed or is having trouble being read "
-                 L"correctly.  You cannot install this program.";
-    fatal.exitCode = exit_code::kLicenceMissing;
-    throw fatal;
-  }
-  return text;
+  return ReadDisclaimerFile(services_, path);
 }
 
 void Wizard::ShowInformationScreen(const std::wstring& text) {
@@ -398,19 +376,7 @@ void Wizard::ShowProgressScreen() {
 }
 
 bool Wizard::PrepareFolder() {
-  FolderChoiceInput input;
-  input.chosen = realCaption_;
-  input.name = state_.NAME;
-  input.version = state_.VERSION;
-  input.initialFolder = state_.INITIALFOLDER;
-  input.defaultBaseFolder = state_.DefaultBaseFolder;
-  input.programFilesFolder = state_.ProgramFilesFolder;
-  input.programFilesFolder64 = machine_.system.SpecialFolder(kCsidlProgramFiles64);
-  for (int csidl : {kCsidlDesktop, kCsidlPersonal, kCsidlAppData, kCsidlLocalAppData, kCsidlCommonAppData,
-                    kCsidlProfile})
-    input.knownShellFolders.push_back(machine_.system.SpecialFolder(csidl));
-  input.systemFolders = {state_.WindowsFolder, state_.SystemFolder, state_.SystemFolder32};
-  const FolderChoice choice = ChooseInstallFolder(input);
+  const FolderChoice choice = ChooseFolderOnMachine(state_, machine_, realCaption_);
   if (choice.refusal != FolderRefusal::None) {
     notices_.ShowNotice(choice.notice);
     return false;
