@@ -191,6 +191,17 @@ TEST(Wizard, ChangeChoosesAFolderAndAMissingOneIsMadeOnlyWhenTheUserAgrees) {
     EXPECT_TRUE(run.files.FileExists(elsewhere + L"\\a.txt"));
   }
   {
+    SCOPED_TRACE("a per-user install whose base folder was replaced warns first");
+    WizardRun run;
+    run.Start();
+    run.state.installScope = InstallScope::PerUser;
+    run.state.INITIALBASEPATH = L"C:\\Program Files";
+    run.state.DefaultBaseFolder = L"C:\\Users\\user\\AppData\\Local";
+    run.wizard->Change();
+    EXPECT_TRUE(run.Noticed(L"Because you are not an Administrator user, it is highly suggested that you install to "
+                            L"the default folder.  If you choose a different folder, the installation may fail."));
+  }
+  {
     SCOPED_TRACE("a drive root is refused with a notice");
     WizardRun run;
     run.Start();

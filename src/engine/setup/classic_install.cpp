@@ -306,15 +306,8 @@ void ClassicInstall::FolderChanged() {
   folderNoticesShown_ = true;
   Refresh();
   if (!state_.MSGONFOLDERCHANGE.empty()) notices_.ShowNotice(state_.MSGONFOLDERCHANGE);
-  // The per-user folder stands in for the package's base folder: elsewhere the install may fail.
-  const std::wstring initial = StripTrailingBackslash(TrimBlanks(state_.INITIALBASEPATH));
-  if (state_.installScope == InstallScope::PerUser && !EqualsNoCase(state_.DefaultBaseFolder, initial)) {
-    notices_.ShowNotice(state_.AdminTreatedAsNonAdmin
-                            ? L"Warning: It is highly suggested that you install to the default folder.  If you "
-                              L"choose a different folder, the installation may fail."
-                            : L"Because you are not an Administrator user, it is highly suggested that you install "
-                              L"to the default folder.  If you choose a different folder, the installation may fail.");
-  }
+  const std::wstring warning = PerUserFolderWarning(state_);
+  if (!warning.empty()) notices_.ShowNotice(warning);
 }
 
 void ClassicInstall::Tick(ClassicBox box, bool checked) {

@@ -1,5 +1,9 @@
 #include "engine/setup/install_folder_choice.h"
 
+#include "core/paths.h"
+#include "core/text_case.h"
+#include "core/text_helpers.h"
+
 namespace tovak {
 namespace {
 
@@ -23,6 +27,17 @@ FolderChoice ChooseFolderOnMachine(const InstallerState& state, platform::Machin
     input.knownShellFolders.push_back(machine.system.SpecialFolder(csidl));
   input.systemFolders = {state.WindowsFolder, state.SystemFolder, state.SystemFolder32};
   return ChooseInstallFolder(input);
+}
+
+std::wstring PerUserFolderWarning(const InstallerState& state) {
+  const std::wstring initial = StripTrailingBackslash(TrimBlanks(state.INITIALBASEPATH));
+  if (state.installScope != InstallScope::PerUser || EqualsNoCase(state.DefaultBaseFolder, initial))
+    return std::wstring();
+  return state.AdminTreatedAsNonAdmin
+             ? L"Warning: It is highly suggested that you install to the default folder.  If you choose a different "
+               L"folder, the installation may fail."
+             : L"Because you are not an Administrator user, it is highly suggested that you install to the default "
+               L"folder.  If you choose a different folder, the installation may fail.";
 }
 
 }  // namespace tovak

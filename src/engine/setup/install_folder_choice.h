@@ -14,4 +14,9 @@ namespace tovak {
 FolderChoice ChooseFolderOnMachine(const InstallerState& state, platform::Machine& machine,
                                    const std::wstring& chosen);
 
+// The warning a per-user install gives when the user goes to choose another
+// folder while the per-user folder stands in for the package's base folder
+// (elsewhere the install may fail); empty when none is due.
+std::wstring PerUserFolderWarning(const InstallerState& state);
+
 }  // namespace tovak

@@ -518,6 +518,8 @@ void Wizard::Change() {
   if (busy_ || ended_ || which_ != Screen::Folder || !face_.change.visible) return;
   Guarded([&] {
     if (!state_.MSGONFOLDERCHANGE.empty()) notices_.ShowNotice(state_.MSGONFOLDERCHANGE);
+    const std::wstring warning = PerUserFolderWarning(state_);
+    if (!warning.empty()) notices_.ShowNotice(warning);
     const std::optional<std::wstring> chosen = window_.BrowseFolder(state_.DefaultBaseFolder);
     if (!chosen) return;
     if (chosen->empty()) {
