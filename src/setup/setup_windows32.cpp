@@ -1,6 +1,5 @@
 #include "setup/setup_windows32.h"
 
-#include "core/language_text.h"
 #include "platform/win32/win32_api.h"
 
 namespace tovak::setup {
@@ -30,11 +29,7 @@ void Win32SetupWindows::RunWizard(Wizard& wizard) {
     failed = window.Failed() || (!wizard.Ended() && window.RunUntilEnded());
   }
   if (!failed) return;
-  FatalCondition fatal;
-  fatal.text = LanguageText(state_.Language, 37);
-  fatal.shortText = L"An error occurred while trying to install.";
-  fatal.exitCode = exit_code::kCritical;
-  throw fatal;
+  throw InstallError(state_.Language);
 }
 
 }  // namespace tovak::setup

@@ -62,10 +62,7 @@ struct ClassicRun : Installation {
              const std::function<void(InstallerState&)>& beforeLoad = nullptr) {
     Definition(L"", L"<GUI>\r\nGUITYPE: CLASSIC\r\n" + gui + L"</GUI>\r\n" + sections);
     m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\"");
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     log = std::make_unique<InstallLog>(state, machine, files, os);
     runLog.target = log.get();
     startup = std::make_unique<SetupStartup>(state, machine, services, notices, *log, identity);
@@ -505,10 +502,7 @@ TEST(ClassicInstall, StartUpRunsTheClassicWindowForClassicPackages) {
     Installation run;
     run.Definition(L"", L"<GUI>\r\nGUITYPE: CLASSIC\r\n</GUI>\r\n");
     run.m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\"");
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     InstallLog log(run.state, run.machine, run.files, run.os);
     run.runLog.target = &log;
     SetupStartup startup(run.state, run.machine, run.services, run.notices, log, identity);

@@ -20,10 +20,7 @@ struct CancellingInstall : Installation {
   // (`before`, if any, runs first at that point).
   InstallOutcome Run(CancelMode when, std::function<void()> before = {}) {
     m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\" /NORESTART");
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     InstallLog installLog(state, machine, files, os);
     runLog.target = &installLog;
     SetupStartup startup(state, machine, services, notices, installLog, identity);

@@ -45,10 +45,7 @@ struct ActingInstall : Installation {
     Definition(L"", L"<PREREQUISITES>\r\n" + settings + L"</PREREQUISITES>\r\n" + sections, items);
   }
   SetupStartup Startup(InstallLog& installLog) {
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     return SetupStartup(state, machine, services, notices, installLog, identity);
   }
   // The load and the initial load with `switches`; the fatal end, if any.

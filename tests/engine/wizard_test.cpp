@@ -53,10 +53,7 @@ struct WizardRun : Installation {
              const std::wstring& switches = L"") {
     Definition(settings, sections);
     m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\" " + switches);
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     log = std::make_unique<InstallLog>(state, machine, files, os);
     runLog.target = log.get();
     startup = std::make_unique<SetupStartup>(state, machine, services, notices, *log, identity);

@@ -21,6 +21,15 @@ inline constexpr wchar_t kProgram[] = L"C:\\Program Files\\Demo 1.0";
 
 inline std::string Utf8(const std::wstring& text) { return EncodeUnicode(kCpUtf8, text); }
 
+// Setup.exe of the package, as its start-up knows itself.
+inline SetupIdentity PackageSetup() {
+  SetupIdentity identity;
+  identity.folder = kPackage;
+  identity.baseName = L"Setup";
+  identity.major = 1;
+  return identity;
+}
+
 // A folder package with nested files, installed by an administrator from the Downloads folder.
 struct Installation : MemoryStartupMachine {
   Installation() {
@@ -45,10 +54,7 @@ struct Installation : MemoryStartupMachine {
   // Start-up and the unattended install as Setup runs them; the exit code it ends with.
   int Install(const std::wstring& switches = L"/SILENT") {
     m.system.SetCommandLine(L"\"" + std::wstring(kPackage) + L"\\Setup.exe\" " + switches);
-    SetupIdentity identity;
-    identity.folder = kPackage;
-    identity.baseName = L"Setup";
-    identity.major = 1;
+    const SetupIdentity identity = PackageSetup();
     InstallLog installLog(state, machine, files, os);
     runLog.target = &installLog;
     SetupStartup startup(state, machine, services, notices, installLog, identity);

@@ -83,16 +83,12 @@ ClassicInstall::ClassicInstall(InstallerState& state, platform::Machine& machine
 
 // An error nobody expected, as the window's load or the install reports it.
 static FatalCondition UnexpectedError(const InstallerState& state, const std::exception& error, bool loading) {
+  if (!loading) return InstallError(state.Language);
   FatalCondition fatal;
   fatal.exitCode = exit_code::kCritical;
-  if (loading) {
-    const auto* numbered = dynamic_cast<const NumberedError*>(&error);
-    fatal.text = L"An unknown error occurred in the initial loading of Install. The program cannot be installed. "
-                 L"Error #" + std::to_wstring(numbered ? numbered->number() : 0) + L".";
-  } else {
-    fatal.text = LanguageText(state.Language, 37);
-    fatal.shortText = L"An error occurred while trying to install.";
-  }
+  const auto* numbered = dynamic_cast<const NumberedError*>(&error);
+  fatal.text = L"An unknown error occurred in the initial loading of Install. The program cannot be installed. "
+               L"Error #" + std::to_wstring(numbered ? numbered->number() : 0) + L".";
   return fatal;
 }
 

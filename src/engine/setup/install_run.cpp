@@ -74,9 +74,7 @@ void InstallRun::Report() {
     ending.text = LanguageText(state_.Language, 72);
     ending.exitCode = exit_code::kCancelled;
   } else if (outcome_ == InstallOutcome::Failed) {
-    ending.text = LanguageText(state_.Language, 37);
-    ending.shortText = L"An error occurred while trying to install.";
-    ending.exitCode = exit_code::kCritical;
+    ending = InstallError(state_.Language);
   } else {
     return;
   }

@@ -1,5 +1,7 @@
 #include "engine/setup/setup_exit.h"
 
+#include "core/language_text.h"
+
 namespace tovak {
 
 const wchar_t kReturnErrorFile[] = L"\\tovakreturnerror.dat";
@@ -60,6 +62,14 @@ std::vector<std::wstring> SetupTemporaryFiles(const std::wstring& tempFolder, co
 
 void DeleteSetupTemporaryFiles(UnicodeFile& files, const std::vector<std::wstring>& paths) {
   for (const auto& path : paths) files.DeleteFileLong(path, true);
+}
+
+FatalCondition InstallError(int languageBase) {
+  FatalCondition fatal;
+  fatal.text = LanguageText(languageBase, 37);
+  fatal.shortText = L"An error occurred while trying to install.";
+  fatal.exitCode = exit_code::kCritical;
+  return fatal;
 }
 
 FatalCondition UninstallerNotWritten() {

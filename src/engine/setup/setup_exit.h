@@ -70,6 +70,9 @@ struct FatalCondition {
 
 FatalCondition FatalFromProblem(const DefinitionProblem& problem);
 
+// An error while installing, in the run's language (text 37, exit code 28).
+FatalCondition InstallError(int languageBase);
+
 // The uninstaller could not be written for the install (exit code 28).
 FatalCondition UninstallerNotWritten();
 

@@ -59,11 +59,7 @@ void Wizard::Guarded(Action action) {
   } catch (const SetupEnded&) {
     End();
   } catch (const std::exception&) {
-    FatalCondition fatal;
-    fatal.text = LanguageText(state_.Language, 37);
-    fatal.shortText = L"An error occurred while trying to install.";
-    fatal.exitCode = exit_code::kCritical;
-    ReportFatal(state_, fatal, notices_, services_.files, machine_.system.TempFolder());
+    ReportFatal(state_, InstallError(state_.Language), notices_, services_.files, machine_.system.TempFolder());
     End();
   }
 }
@@ -410,7 +406,6 @@ void Wizard::RunInstall() {
     ~Running() { slot = nullptr; }
   } running{run_ = &run};
   const InstallOutcome outcome = run.Run();
-  run_ = nullptr;
   switch (outcome) {
     case InstallOutcome::Failed:
     case InstallOutcome::Cancelled:
